@@ -1,0 +1,48 @@
+# Entry points: make demo (the main job), make test (every test under ASan and UBSan).
+JOBS ?= $(shell nproc)
+BUILD ?= build
+CMAKE_GEN = cmake -S . -G "Unix Makefiles"
+
+export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
+export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
+
+.PHONY: setup demo test test-tsan format-check format layout32 fuzz-smoke bench clean
+
+setup:
+	./scripts/setup.sh
+
+demo: setup
+	$(CMAKE_GEN) -B $(BUILD)/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD)/release -j $(JOBS)
+	./scripts/demo.sh $(BUILD)/release
+
+test: setup
+	$(CMAKE_GEN) -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DFENNICK_SANITIZE=address,undefined -DFENNICK_BENCH=OFF
+	cmake --build $(BUILD)/asan -j $(JOBS)
+	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
+
+test-tsan: setup
+	$(CMAKE_GEN) -B $(BUILD)/tsan -DCMAKE_BUILD_TYPE=Debug -DFENNICK_SANITIZE=thread -DFENNICK_BENCH=OFF
+	cmake --build $(BUILD)/tsan -j $(JOBS)
+	cd $(BUILD)/tsan && ctest --output-on-failure -j $(JOBS) -L threaded
+
+format-check: setup
+	./scripts/format.sh --check
+
+format:
+	./scripts/format.sh
+
+layout32: setup
+	./scripts/layout32.sh
+
+fuzz-smoke: setup
+	./scripts/fuzz-smoke.sh
+
+bench: setup
+	$(CMAKE_GEN) -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DFENNICK_WERROR=OFF
+	cmake --build $(BUILD)/bench -j $(JOBS)
+	./scripts/bench.sh $(BUILD)/bench
+
+clean:
+	rm -rf $(BUILD)
