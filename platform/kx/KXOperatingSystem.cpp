@@ -1,0 +1,96 @@
+#include "platform/kx/KXOperatingSystem.h"
+
+#include <errno.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+// The installed test time source. Readers hold the lock while they call into it, so a
+// replacement waits for calls under way.
+pthread_rwlock_t gTimeSourceLock = PTHREAD_RWLOCK_INITIALIZER;
+KXOperatingSystem::ITimeSource* gTimeSource = nullptr;
+
+unsigned long long realMonotonicNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<unsigned long long>(now.tv_sec) * 1000000000ull +
+         static_cast<unsigned long long>(now.tv_nsec);
+}
+
+void realSleepMs(unsigned int ms) {
+  // An absolute deadline: a signal neither shortens the sleep nor makes it drift.
+  timespec deadline;
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += static_cast<time_t>(ms / 1000u);
+  deadline.tv_nsec += static_cast<long>(ms % 1000u) * 1000000L;
+  if (deadline.tv_nsec >= 1000000000L) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1000000000L;
+  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace
+
+namespace KXOperatingSystem {
+
+int getCurrentPID() {
+  return static_cast<int>(getpid());
+}
+
+int getCurrentTID() {
+  return static_cast<int>(syscall(SYS_gettid));
+}
+
+int getLastError() {
+  return errno;
+}
+
+unsigned long long getMonotonicTime(unsigned long long* out) {
+  unsigned long long now;
+  pthread_rwlock_rdlock(&gTimeSourceLock);
+  if (gTimeSource != nullptr) {
+    now = gTimeSource->monotonicNs();
+  } else {
+    now = realMonotonicNs();
+  }
+  pthread_rwlock_unlock(&gTimeSourceLock);
+  if (out != nullptr) {
+    *out = now;
+  }
+  return now;
+}
+
+unsigned long long getMonotonicTimeMs() {
+  return getMonotonicTime() / 1000000ull;
+}
+
+unsigned long long timeDiffMonotonic(unsigned long long start) {
+  unsigned long long const now = getMonotonicTime();
+  return now > start ? now - start : 0;
+}
+
+void sleepMs(unsigned int ms) {
+  pthread_rwlock_rdlock(&gTimeSourceLock);
+  if (gTimeSource != nullptr) {
+    gTimeSource->sleepMs(ms);
+    pthread_rwlock_unlock(&gTimeSourceLock);
+    return;
+  }
+  pthread_rwlock_unlock(&gTimeSourceLock);
+  realSleepMs(ms);
+}
+
+ITimeSource* setTimeSource(ITimeSource* source) {
+  pthread_rwlock_wrlock(&gTimeSourceLock);
+  ITimeSource* const previous = gTimeSource;
+  gTimeSource = source;
+  pthread_rwlock_unlock(&gTimeSourceLock);
+  return previous;
+}
+
+}  // namespace KXOperatingSystem

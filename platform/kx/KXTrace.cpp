@@ -1,0 +1,137 @@
+#include "platform/kx/KXTrace.h"
+
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// Lines in flight hold the lock for reading, so setSink can wait for them.
+pthread_rwlock_t gSinkLock = PTHREAD_RWLOCK_INITIALIZER;
+KXTrace::ISink* gSink = nullptr;
+
+pthread_once_t gLevelOnce = PTHREAD_ONCE_INIT;
+int gStderrLevel = KXTrace::LEVEL_WARNING;
+
+void readLevelFromEnvironment() {
+  char const* value = getenv("KX_TRACE_LEVEL");
+  if (value == nullptr) {
+    return;
+  }
+  struct {
+    char const* name;
+    int level;
+  } const names[] = {{"none", 0},
+                     {"0", 0},
+                     {"error", KXTrace::LEVEL_ERROR},
+                     {"1", KXTrace::LEVEL_ERROR},
+                     {"warning", KXTrace::LEVEL_WARNING},
+                     {"2", KXTrace::LEVEL_WARNING},
+                     {"message", KXTrace::LEVEL_MESSAGE},
+                     {"3", KXTrace::LEVEL_MESSAGE},
+                     {"all", KXTrace::LEVEL_MESSAGE}};
+  for (auto const& entry : names) {
+    if (strcasecmp(value, entry.name) == 0) {
+      gStderrLevel = entry.level;
+      return;
+    }
+  }
+}
+
+bool passesStderrFilter(KXTrace::Level level) {
+  pthread_once(&gLevelOnce, readLevelFromEnvironment);
+  return static_cast<int>(level) <= gStderrLevel;
+}
+
+// A line that no one would see is not formatted at all.
+bool isWanted(KXTrace::Level level) {
+  pthread_rwlock_rdlock(&gSinkLock);
+  bool const wanted = gSink != nullptr || passesStderrFilter(level);
+  pthread_rwlock_unlock(&gSinkLock);
+  return wanted;
+}
+
+void writeToStderr(KXTrace::Level level, char const* scopePath, char const* method,
+                   char const* text) {
+  if (!passesStderrFilter(level)) {
+    return;
+  }
+  // One fprintf per line: stdio locks the stream, so lines of threads do not interleave.
+  fprintf(stderr, "[%s] %s::%s %s\n", KXTrace::levelName(level), scopePath, method, text);
+}
+
+}  // namespace
+
+namespace KXTrace {
+
+ISink* setSink(ISink* sink) {
+  pthread_rwlock_wrlock(&gSinkLock);
+  ISink* const previous = gSink;
+  gSink = sink;
+  pthread_rwlock_unlock(&gSinkLock);
+  return previous;
+}
+
+void send(Level level, char const* scopePath, char const* method, char const* text) {
+  if (scopePath == nullptr) {
+    scopePath = "";
+  }
+  if (method == nullptr) {
+    method = "";
+  }
+  if (text == nullptr) {
+    text = "";
+  }
+  pthread_rwlock_rdlock(&gSinkLock);
+  if (gSink != nullptr) {
+    gSink->write(level, scopePath, method, text);
+  } else {
+    writeToStderr(level, scopePath, method, text);
+  }
+  pthread_rwlock_unlock(&gSinkLock);
+}
+
+void sendFormatted(Level level, char const* scopePath, char const* method, char const* fmt,
+                   va_list args) {
+  if (!isWanted(level)) {
+    return;
+  }
+  if (fmt == nullptr) {
+    send(level, scopePath, method, "");
+    return;
+  }
+  char local[1024];
+  va_list again;
+  va_copy(again, args);
+  int const n = vsnprintf(local, sizeof local, fmt, args);
+  if (n < 0) {
+    send(level, scopePath, method, "");
+  } else if (static_cast<size_t>(n) < sizeof local) {
+    send(level, scopePath, method, local);
+  } else {
+    char* text = static_cast<char*>(malloc(static_cast<size_t>(n) + 1u));
+    if (text == nullptr) {
+      send(level, scopePath, method, local);  // Cut at the local buffer's size.
+    } else {
+      vsnprintf(text, static_cast<size_t>(n) + 1u, fmt, again);
+      send(level, scopePath, method, text);
+      free(text);
+    }
+  }
+  va_end(again);
+}
+
+char const* levelName(Level level) {
+  switch (level) {
+    case LEVEL_ERROR:
+      return "E";
+    case LEVEL_WARNING:
+      return "W";
+    case LEVEL_MESSAGE:
+      return "M";
+  }
+  return "?";
+}
+
+}  // namespace KXTrace

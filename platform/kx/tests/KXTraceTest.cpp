@@ -1,0 +1,125 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/kx/CKXTraceScope.h"
+#include "platform/kx/CKXTraceScopeDef.h"
+#include "platform/kx/KXSyslog.h"
+#include "platform/kx/KXTrace.h"
+#include "platform/kx/testing/CKXTraceCapture.h"
+
+namespace {
+
+CKXTraceScopeDef const gsScopeDef("online_Fennick_platform_kx_Test", "method", 255);
+CKXTraceScopeDef const gsDefaultLevelDef("online_Fennick_platform_kx_Test", "other");
+
+TEST(KXTraceTest, ScopeLinesCarryLevelPathMethodAndText) {
+  CKXTraceCapture capture;
+  CKXTraceScope scope(gsScopeDef);
+  scope.sendFormattedMessage("Vor_FK_Test m %d", 1);
+  scope.sendFormattedWarning("Vor_FK_Test w %s", "x");
+  scope.sendFormattedError("Vor_FK_Test e 0x%08X", 0xABCu);
+
+  auto const lines = capture.lines();
+  ASSERT_EQ(3u, lines.size());
+  EXPECT_EQ(KXTrace::LEVEL_MESSAGE, lines[0].level);
+  EXPECT_EQ("online_Fennick_platform_kx_Test", lines[0].scopePath);
+  EXPECT_EQ("method", lines[0].method);
+  EXPECT_EQ("Vor_FK_Test m 1", lines[0].text);
+  EXPECT_TRUE(capture.contains(KXTrace::LEVEL_WARNING, "online_Fennick_platform_kx_Test", "method",
+                               "Vor_FK_Test w x"));
+  EXPECT_TRUE(capture.contains(KXTrace::LEVEL_ERROR, "online_Fennick_platform_kx_Test", "method",
+                               "Vor_FK_Test e 0x00000ABC"));
+  EXPECT_FALSE(capture.contains(KXTrace::LEVEL_MESSAGE, "online_Fennick_platform_kx_Test", "method",
+                                "Vor_FK_Test w x"));
+
+  EXPECT_EQ(255, gsScopeDef.getLevel());
+  EXPECT_EQ(CKXTraceScopeDef::DEFAULTLEVEL, gsDefaultLevelDef.getLevel());
+}
+
+TEST(KXTraceTest, OutsideTextIsNeverReadAsFormat) {
+  CKXTraceCapture capture;
+  CKXTraceScope scope(gsScopeDef);
+  std::string const page = "%s%n%x %d";
+  scope.sendFormattedMessage("%s", page.c_str());
+  KXTrace::send(KXTrace::LEVEL_MESSAGE, "p", "m", page.c_str());
+  EXPECT_EQ(2u, capture.count(page));
+
+  std::string const longText(5000, 'k');
+  scope.sendFormattedError("[%s]", longText.c_str());
+  EXPECT_TRUE(capture.containsText("[" + longText + "]"));
+
+  capture.clear();
+  EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST(KXTraceTest, NestedCaptureRestoresTheOuterOne) {
+  CKXTraceCapture outer;
+  {
+    CKXTraceCapture inner;
+    KXTrace::send(KXTrace::LEVEL_ERROR, "p", "m", "inner");
+    EXPECT_TRUE(inner.containsText("inner"));
+  }
+  KXTrace::send(KXTrace::LEVEL_ERROR, "p", "m", "outer");
+  EXPECT_EQ((std::vector<std::string>{"outer"}), outer.texts());
+}
+
+TEST(KXSyslogTest, LinesAlsoReachTheTraceWithTheirSeverity) {
+  struct {
+    KXSyslog::Severity severity;
+    KXTrace::Level level;
+    char const* method;
+  } const cases[] = {
+      {KXSyslog::CRIT, KXTrace::LEVEL_ERROR, "crit"},
+      {KXSyslog::ERR, KXTrace::LEVEL_ERROR, "err"},
+      {KXSyslog::WARNING, KXTrace::LEVEL_WARNING, "warning"},
+      {KXSyslog::NOTICE, KXTrace::LEVEL_MESSAGE, "notice"},
+  };
+  for (auto const& c : cases) {
+    CKXTraceCapture capture;
+    KXSyslog::logMsg(0, c.severity, "Vor_FKstartXPBClientConnection.  tid=%d", 77);
+    EXPECT_TRUE(
+        capture.contains(c.level, "syslog", c.method, "Vor_FKstartXPBClientConnection.  tid=77"))
+        << c.method;
+    EXPECT_EQ(1u, capture.lines().size());
+  }
+}
+
+// The default sink writes to standard error, filtered by KX_TRACE_LEVEL, which is read at
+// the first line of a process: each case runs in a fresh process.
+class KXTraceStderrTest : public ::testing::TestWithParam<std::pair<char const*, char const*>> {};
+
+void traceThreeLevels(char const* level) {
+  if (level != nullptr) {
+    setenv("KX_TRACE_LEVEL", level, 1);
+  } else {
+    unsetenv("KX_TRACE_LEVEL");
+  }
+  KXTrace::send(KXTrace::LEVEL_ERROR, "scope", "fn", "e1");
+  KXTrace::send(KXTrace::LEVEL_WARNING, "scope", "fn", "w1");
+  KXTrace::send(KXTrace::LEVEL_MESSAGE, "scope", "fn", "m1");
+  exit(0);
+}
+
+TEST_P(KXTraceStderrTest, FiltersByEnvironmentLevel) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(traceThreeLevels(GetParam().first), ::testing::ExitedWithCode(0),
+              ::testing::Eq(std::string(GetParam().second)));
+}
+
+char const kNothing[] = "";
+char const kErrors[] = "[E] scope::fn e1\n";
+char const kWarnings[] = "[E] scope::fn e1\n[W] scope::fn w1\n";
+char const kAll[] = "[E] scope::fn e1\n[W] scope::fn w1\n[M] scope::fn m1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, KXTraceStderrTest,
+    ::testing::Values(std::make_pair(nullptr, kWarnings), std::make_pair("none", kNothing),
+                      std::make_pair("0", kNothing), std::make_pair("error", kErrors),
+                      std::make_pair("WARNING", kWarnings), std::make_pair("message", kAll),
+                      std::make_pair("3", kAll), std::make_pair("all", kAll),
+                      std::make_pair("bogus", kWarnings)));
+
+}  // namespace
