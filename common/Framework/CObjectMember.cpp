@@ -1,0 +1,99 @@
+#include "common/Framework/CObjectMember.h"
+
+#include "common/Framework/CPlugin.h"
+#include "common/Framework/CPluginInstanceProxy.h"
+#include "common/Framework/CValueStringRepresentation.h"
+
+#define FENNICK_OBJECT_MEMBER_SCOPE(method)                                         \
+  extern CKXTraceScopeDef const                                                     \
+      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectMember_##method; \
+  CKXTraceScopeDef const                                                            \
+      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectMember_##method( \
+          "online_Fennick_common_Framework_CObjectMember", #method, 255)
+
+FENNICK_OBJECT_MEMBER_SCOPE(invoke);
+FENNICK_OBJECT_MEMBER_SCOPE(SubscriptOperator);
+FENNICK_OBJECT_MEMBER_SCOPE(ConversionOperator);
+FENNICK_OBJECT_MEMBER_SCOPE(AssignmentOperator);
+
+CObjectMember& CObjectMember::operator=(CObjectMember const& other) & {
+  if (this != &other) {
+    mObject = other.mObject;
+    mMember = other.mMember;
+  }
+  return *this;
+}
+
+CObjectMember CObjectMember::operator[](char const* name) const {
+  CKXTraceScope trace(
+      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectMember_SubscriptOperator);
+  if (mObject.getPluginInstance() == nullptr) {
+    warnInstanceIsNull(trace);
+    return CObjectMember();
+  }
+  CObjectWrapper object;
+  if (!mObject.getPropertyByIdentifier(mMember, object)) {
+    warnAccessFailed(trace, "getProperty");
+    return CObjectMember();
+  }
+  return object[name];
+}
+
+bool CObjectMember::invoke(NPVariant const* args, uint32_t count, NPVariant* result,
+                           bool verbose) const {
+  CKXTraceScope trace(gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectMember_invoke);
+  CPluginInstanceProxy const* proxy = mObject.getPluginInstance();
+  if (proxy == nullptr) {
+    warnInstanceIsNull(trace);
+    return false;
+  }
+  NPObject* const object = mObject.getNPObject();
+  if (object == nullptr) {
+    trace.sendFormattedWarning("Vor_FK_Framework Object is null");
+    return false;
+  }
+  // The call may destroy this member: keep what the trace needs afterwards.
+  CPluginInstanceProxy const instance(*proxy);
+  NPIdentifier const member = mMember;
+  CKXString const name = instance.getPlugin()->getIdentifierStringRepresentation(member, true);
+  if (!instance.hasMethod(object, member)) {
+    trace.sendFormattedWarning("Vor_FK_Framework Object %p does not have method %s",
+                               static_cast<void*>(object), name.c_str());
+    return false;
+  }
+  CKXString argumentText;
+  if (verbose) {
+    argumentText =
+        CValueStringRepresentation::getVariantListJSONStringRepresentation(instance, args, count);
+    trace.sendFormattedMessage("Vor_FK_Framework Call method <NPObject %p>::%s(%s)",
+                               static_cast<void*>(object), name.c_str(), argumentText.c_str());
+  }
+  if (instance.invoke(object, member, args, count, result)) {
+    if (verbose) {
+      trace.sendFormattedMessage("Vor_FK_Framework Call method <NPObject %p>::%s(%s) has succeeded",
+                                 static_cast<void*>(object), name.c_str(), argumentText.c_str());
+    }
+    return true;
+  }
+  if (!verbose) {
+    argumentText =
+        CValueStringRepresentation::getVariantListJSONStringRepresentation(instance, args, count);
+  }
+  trace.sendFormattedWarning("Vor_FK_Framework Call method <NPObject %p>::%s(%s) has failed",
+                             static_cast<void*>(object), name.c_str(), argumentText.c_str());
+  return false;
+}
+
+void CObjectMember::warnInstanceIsNull(CKXTraceScope const& trace) {
+  trace.sendFormattedWarning("Vor_FK_Framework Plugin instance is null");
+}
+
+void CObjectMember::warnAccessFailed(CKXTraceScope const& trace, char const* operation) const {
+  CPluginInstanceProxy const* proxy = mObject.getPluginInstance();
+  trace.sendFormattedWarning(
+      "Vor_FK_Framework %s failed for <NPObject %p>::%s", operation,
+      static_cast<void*>(mObject.getNPObject()),
+      proxy != nullptr
+          ? proxy->getPlugin()->getIdentifierStringRepresentation(mMember, true).c_str()
+          : "");
+}

@@ -1,0 +1,12 @@
+#include "common/Framework/TMethodWrapper.h"
+
+CKXTraceScopeDef const gsTraceServerScopeDef_online_Fennick_common_Framework_TMethodWrapper_invoke(
+    "online_Fennick_common_Framework_TMethodWrapper", "invoke", 255);
+
+void reportMethodWrapperFailure(CKXString const& methodName, bool invalidResultPointer) {
+  CKXTraceScope trace(gsTraceServerScopeDef_online_Fennick_common_Framework_TMethodWrapper_invoke);
+  trace.sendFormattedWarning(invalidResultPointer
+                                 ? "Vor_FK_Framework Invoke(%s): Invalid result pointer"
+                                 : "Vor_FK_Framework Invoke(%s): Invalid arguments",
+                             methodName.c_str());
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/Framework/CPluginInstance.h"
+#include "platform/kx/testing/CKXTraceCapture.h"
+#include "platform/npapi/npfunctions.h"
+#include "testing/host/CTestBrowser.h"
+
+// A test browser, a trace capture and the module's entry points, linked in. The module is
+// shut down again after each test, before the browser checks for leaks.
+class ModuleFixture : public ::testing::Test {
+ protected:
+  ModuleFixture() {
+    memset(&pluginFuncs, 0, sizeof(pluginFuncs));
+    pluginFuncs.size = sizeof(pluginFuncs);
+  }
+  void TearDown() override {
+    for (NPP npp : mLive) destroy(npp);
+    NP_Shutdown();
+  }
+
+  NPError initialize() { return NP_Initialize(browser.functionTable(), &pluginFuncs); }
+
+  // NPP_New through the plugin table; the NPP is destroyed after the test when it got an
+  // instance.
+  NPError embed(char const* type, NPP npp, std::vector<char const*> names,
+                std::vector<char const*> values) {
+    NPError result = pluginFuncs.newp(
+        const_cast<char*>(type), npp, NP_EMBED, static_cast<int16>(names.size()),
+        const_cast<char**>(names.data()), const_cast<char**>(values.data()), nullptr);
+    if (npp != nullptr && npp->pdata != nullptr) mLive.push_back(npp);
+    return result;
+  }
+  // A new page object of `type`; null when NPP_New failed.
+  CPluginInstance* embed(char const* type) {
+    NPP npp = browser.newInstance();
+    if (embed(type, npp, {}, {}) != NPERR_NO_ERROR) return nullptr;
+    return static_cast<CPluginInstance*>(npp->pdata);
+  }
+
+  NPError destroy(NPP npp) {
+    for (size_t i = 0; i < mLive.size(); ++i) {
+      if (mLive[i] == npp) mLive.erase(mLive.begin() + static_cast<long>(i));
+    }
+    NPError result = pluginFuncs.destroy(npp, nullptr);
+    browser.markDestroyed(npp);
+    return result;
+  }
+
+  testhost::CTestBrowser browser;
+  CKXTraceCapture capture;
+  NPPluginFuncs pluginFuncs;
+
+ private:
+  std::vector<NPP> mLive;
+};

@@ -1,0 +1,84 @@
+#include "common/Framework/tests/scriptable/CPTestScriptablePlugin.h"
+
+#include "common/Framework/TScriptableObjectCreator.h"
+
+char const kTestScriptableMimeType[] = "application/x-fennick-scriptable-test";
+
+namespace {
+bool const sRegistered =
+    registerScriptablePlugin<CPTestScriptablePlugin>(kTestScriptableMimeType, false);
+}
+
+CPTestScriptablePlugin::CPTestScriptablePlugin(CPluginInstanceProxy const& instance)
+    : TScriptableObjectWithVersion(instance, *this, "CPTestScriptablePlugin", CKXVersion(6, 1, 9)) {
+  typedef CPTestScriptablePlugin Self;
+  registerScriptableMethod("takeInt", &Self::takeInt);
+  registerScriptableMethod("takeBool", &Self::takeBool);
+  registerScriptableMethod("takeString", &Self::takeString);
+  registerScriptableMethod("takeObject", &Self::takeObject);
+  registerScriptableMethod("takeObjects", &Self::takeObjects);
+  registerScriptableMethod("takeStrings", &Self::takeStrings);
+  registerScriptableMethod("takeInts", &Self::takeInts);
+  registerScriptableMethod("add", &Self::add);
+  registerScriptableMethod("getText", &Self::getText);
+  registerScriptableMethod("echo", &Self::echo);
+  registerScriptableMethod("getObject", &Self::getObject);
+  registerScriptableMethod("getFlag", &Self::getFlag);
+  registerScriptableMethod("getNumber", &Self::getNumber);
+  registerScriptableMethod("doNothing", &Self::doNothing);
+  registerScriptableMethod("pick", &Self::pickObject);
+  registerScriptableMethod("pick", &Self::pickString);
+  registerScriptableMethod("pick", &Self::pickIdentifier);
+  registerScriptableMethod("runHook", &Self::runHook);
+}
+
+CPTestScriptablePlugin::~CPTestScriptablePlugin() {
+  if (mAliveFlag != nullptr) {
+    *mAliveFlag = false;
+  }
+}
+
+int CPTestScriptablePlugin::takeInt(int const& value) {
+  mInt = value;
+  return value;
+}
+
+bool CPTestScriptablePlugin::takeBool(bool const& value) {
+  mBool = value;
+  return !value;
+}
+
+void CPTestScriptablePlugin::takeString(CKXString const& value) {
+  mText = value;
+}
+
+void CPTestScriptablePlugin::takeObject(CObjectWrapper const& value) {
+  mObject = value;
+}
+
+int CPTestScriptablePlugin::takeObjects(TKXVector<CObjectWrapper> const& values) {
+  mObjects = values;
+  return static_cast<int>(values.size());
+}
+
+int CPTestScriptablePlugin::takeStrings(TKXVector<CKXString> const& values) {
+  mStrings = values;
+  return static_cast<int>(values.size());
+}
+
+int CPTestScriptablePlugin::takeInts(TKXVector<int> const& values) {
+  mInts = values;
+  return static_cast<int>(values.size());
+}
+
+int CPTestScriptablePlugin::add(int first, int second) {
+  return first + second;
+}
+
+void CPTestScriptablePlugin::runHook() {
+  if (mHook) {
+    // The hook may destroy this object: keep it alive only as long as the call needs it.
+    std::function<void(CPTestScriptablePlugin&)> hook = mHook;
+    hook(*this);
+  }
+}

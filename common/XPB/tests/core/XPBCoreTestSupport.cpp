@@ -1,0 +1,3 @@
+#include "common/XPB/tests/core/XPBCoreTestSupport.h"
+
+std::atomic<int> CRecordingWrapper::sLive{0};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/xpb/CXPBClient.h"
+#include "platform/xpb/CXPBConnection.h"
+#include "platform/xpb/CXPBOStream.h"
+#include "platform/xpb/XPBTypes.h"
+
+// What every generated proxy does with its CXPBClient base.
+namespace XPBWire {
+
+// Internal-event type with which a proxy posts to its connection.
+int const PROXY_INTERNAL_EVENT = 103;
+
+// Sends request `methodId` with the arguments that `writeArguments(CXPBOStream&)` writes.
+// The bus sequence number of the sent request, or -1 when the client is not connected or
+// an argument could not be stored (the request is then not sent).
+template <typename WriteArguments>
+int sendRequest(CXPBClient& client, unsigned int methodId, WriteArguments writeArguments) {
+  if (!client.isConnected()) return -1;
+  CXPBOStream stream(client.getChannel(), client.getSocket(), client.getStreamArg(),
+                     XPB::REQUEST_TYPE_REQUEST, XPB::COMMAND_INVOKE, methodId,
+                     client.getSourceParty(), client.getTargetParty(), 0);
+  writeArguments(stream);
+  if (!stream.isGood()) return -1;
+  stream.send(-1);
+  return stream.getSequenceNr();
+}
+
+// 0 when the client is on no connection; otherwise the connection's answer.
+inline int postInternalEvent(CXPBClient& client, int code, void* data) {
+  CXPBConnection* connection = client.getConnection();
+  if (connection == nullptr) return 0;
+  return connection->postInternalEvent(PROXY_INTERNAL_EVENT, client.getClientHandle(), code, data);
+}
+
+inline int sendInternalEvent(CXPBClient& client, int code, void* data) {
+  CXPBConnection* connection = client.getConnection();
+  if (connection == nullptr) return 0;
+  return connection->sendInternalEvent(PROXY_INTERNAL_EVENT, client.getClientHandle(), code, data);
+}
+
+}  // namespace XPBWire

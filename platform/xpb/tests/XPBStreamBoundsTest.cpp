@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/kx/CKXBuffer.h"
+#include "platform/kx/CKXString.h"
+#include "platform/xpb/CXPBIStream.h"
+#include "platform/xpb/CXPBOStream.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+struct SComposite {
+  unsigned char flags = 0;
+  int count = 0;
+  CKXString name;
+  CKXBuffer blob;
+  unsigned long long id = 0;
+  bool enabled = false;
+  double ratio = 0;
+  short delta = 0;
+  CKXString tail;
+};
+
+void writeComposite(CXPBOStream& out) {
+  unsigned char const blob[] = {9, 8, 7, 6, 5};
+  out.write<unsigned char>(3);
+  out.write<int>(-42);
+  out.write(CKXString("station"));
+  out.write(CKXBuffer(blob, 5));
+  out.write<unsigned long long>(0x1122334455667788ull);
+  out.write(true);
+  out.write<double>(0.25);
+  out.write<short>(-7);
+  out.write(CKXString("end"));
+}
+
+void readComposite(CXPBIStream const& in, SComposite& c) {
+  in.read(c.flags);
+  in.read(c.count);
+  in.read(c.name);
+  in.read(c.blob);
+  in.read(c.id);
+  in.read(c.enabled);
+  in.read(c.ratio);
+  in.read(c.delta);
+  in.read(c.tail);
+}
+
+TEST(XPBStreamBounds, TheWholeMessageDecodes) {
+  CXPBOStream out;
+  writeComposite(out);
+  CXPBIStream in;
+  in.load(out.getData(), out.getSize());
+  SComposite c;
+  readComposite(in, c);
+  ASSERT_EQ(in.getError(), 0);
+  EXPECT_EQ(in.getReadPosition(), in.getSize());
+  EXPECT_EQ(c.flags, 3);
+  EXPECT_EQ(c.count, -42);
+  EXPECT_STREQ(c.name.c_str(), "station");
+  EXPECT_EQ(c.blob.getSize(), 5u);
+  EXPECT_EQ(c.id, 0x1122334455667788ull);
+  EXPECT_TRUE(c.enabled);
+  EXPECT_EQ(c.ratio, 0.25);
+  EXPECT_EQ(c.delta, -7);
+  EXPECT_STREQ(c.tail.c_str(), "end");
+}
+
+TEST(XPBStreamBounds, EveryTruncatedPrefixFailsWithReadPastEnd) {
+  CXPBOStream out;
+  writeComposite(out);
+  Bytes const whole(out.getData(), out.getData() + out.getSize());
+  for (unsigned int n = 0; n < whole.size(); ++n) {
+    SCOPED_TRACE(n);
+    // A copy of exactly n bytes, so the sanitizer sees any read behind them.
+    Bytes prefix(whole.begin(), whole.begin() + n);
+    CXPBIStream in;
+    in.load(prefix.data(), n);
+    SComposite c;
+    readComposite(in, c);
+    EXPECT_EQ(in.getError(), CXPBStreamBase::ERROR_READ_PAST_END);
+    EXPECT_LE(in.getReadPosition(), n);
+  }
+}
+
+TEST(XPBStreamBounds, HostileCountsEndAtOnceWithoutALargeAllocation) {
+  struct SCase {
+    char const* name;
+    Bytes bytes;
+  };
+  SCase const cases[] = {
+      {"0x7FFFFFFF", {0xFF, 0xFF, 0xFF, 0x7F, 'a', 'b'}},
+      {"0xFFFFFFFF", {0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b'}},
+      {"0x80000000", {0x00, 0x00, 0x00, 0x80, 'a', 'b'}},
+      {"one more than remains", {0x03, 0x00, 0x00, 0x00, 'a', 'b'}},
+  };
+  for (SCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    CXPBIStream strings;
+    strings.load(c.bytes.data(), static_cast<unsigned>(c.bytes.size()));
+    CKXString text("keep");
+    strings.read(text);
+    EXPECT_EQ(strings.getError(), CXPBStreamBase::ERROR_READ_PAST_END);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_LT(text.getCapacity(), 64u);
+
+    CXPBIStream buffers;
+    buffers.load(c.bytes.data(), static_cast<unsigned>(c.bytes.size()));
+    CKXBuffer blob(16);
+    buffers.read(blob);
+    EXPECT_EQ(blob.getSize(), 0u);
+    // A negative count is an empty buffer, not an error.
+    bool const negative = (c.bytes[3] & 0x80) != 0;
+    EXPECT_EQ(buffers.getError(), negative ? 0 : CXPBStreamBase::ERROR_READ_PAST_END);
+  }
+}
+
+TEST(XPBStreamBounds, AStreamInErrorChangesNoTarget) {
+  CXPBIStream in;
+  int value = 0;
+  in.read(value);  // empty stream
+  ASSERT_EQ(in.getError(), CXPBStreamBase::ERROR_READ_PAST_END);
+  CKXString text("kept");
+  unsigned char const old[] = {1};
+  CKXBuffer blob(old, 1);
+  unsigned char raw = 5;
+  in.read(text);
+  in.read(blob);
+  in.read(&raw, 1);
+  EXPECT_STREQ(text.c_str(), "kept");
+  EXPECT_EQ(blob.getSize(), 1u);
+  EXPECT_EQ(raw, 5);
+}
+
+}  // namespace

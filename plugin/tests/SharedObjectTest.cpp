@@ -1,0 +1,52 @@
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "testing/host/CPluginModule.h"
+#include "testing/host/CTestBrowser.h"
+
+namespace {
+
+// The built plugin module, loaded as the browser loads it.
+class SharedObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    module = testhost::CPluginModule::load(browser, FENNICK_MODULE_PATH, &error);
+    ASSERT_NE(nullptr, module) << error;
+  }
+
+  testhost::CTestBrowser browser;
+  std::unique_ptr<testhost::CPluginModule> module;
+};
+
+TEST_F(SharedObjectTest, InitialisesDescribesAndShutsDownWithTheLedgerBalanced) {
+  EXPECT_EQ(nullptr, module->mimeDescription());
+  ASSERT_EQ(NPERR_NO_ERROR, module->initialize());
+  EXPECT_EQ(24, module->pluginFuncs().version);
+  // The library's own plugins register their types; none is built into it yet.
+  char const* description = module->mimeDescription();
+  ASSERT_NE(nullptr, description);
+  EXPECT_STREQ("", description);
+  char const* name = nullptr;
+  EXPECT_EQ(NPERR_NO_ERROR, module->getValue(NPPVpluginNameString, &name));
+  EXPECT_STREQ("Browser plugin", name);
+  EXPECT_EQ(NPERR_INVALID_PARAM,
+            module->newInstance("application/x-fennick-test-plain")->newResult());
+  EXPECT_EQ(NPERR_NO_ERROR, module->shutdown());
+  EXPECT_EQ(nullptr, module->mimeDescription());
+  EXPECT_EQ(0u, browser.memory().liveBlockCount());
+  EXPECT_TRUE(browser.leaks().empty());
+  EXPECT_TRUE(browser.violations().empty());
+}
+
+TEST_F(SharedObjectTest, CanBeInitialisedAgainAfterShutdown) {
+  ASSERT_EQ(NPERR_NO_ERROR, module->initialize());
+  ASSERT_EQ(NPERR_NO_ERROR, module->shutdown());
+  ASSERT_EQ(NPERR_NO_ERROR, module->initialize());
+  EXPECT_STREQ("", module->mimeDescription());
+  EXPECT_EQ(NPERR_NO_ERROR, module->shutdown());
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The fixture descriptions use every construct of the format; their generated code must
+// compile and encode as written here by hand.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "interfaces/fixture/CXPBGenDemoXPBProxy.h"
+#include "interfaces/fixture/XPBGenDemo.h"
+#include "interfaces/fixture/XPBGenDemoServiceCodec.h"
+#include "interfaces/fixture/XPBGenTypes.h"
+#include "interfaces/fixture/XPBGenTypesServiceCodec.h"
+#include "platform/xpb/CXPBIStream.h"
+#include "platform/xpb/CXPBOStream.h"
+
+namespace {
+
+using namespace XPBGenTypes;
+
+std::vector<unsigned char> bytesOf(CXPBOStream const& stream) {
+  return std::vector<unsigned char>(stream.getData(), stream.getData() + stream.getSize());
+}
+
+void load(CXPBIStream& stream, std::vector<unsigned char> const& bytes) {
+  stream.load(bytes.data(), static_cast<unsigned int>(bytes.size()));
+}
+
+TEST(XPBGenFixture, ConstantsAndDefaults) {
+  EXPECT_STREQ(TYPE_NAME, "XPBGenTypes");
+  EXPECT_EQ(MAJOR_VERSION * 10 + MINOR_VERSION, 34);
+  EXPECT_EQ(XPBGenDemo::MAJOR_VERSION, 7);
+  EXPECT_EQ(BLUE, 0xFFFFFFFFu);
+  tPacked packed;
+  EXPECT_EQ(packed.flag, 255);
+  EXPECT_EQ(packed.width, 0xFFFF);
+  EXPECT_EQ(packed.small, 0);
+  EXPECT_TRUE(packed.on);
+  EXPECT_EQ(static_cast<unsigned int>(packed.colour), 2u);
+  EXPECT_EQ(packed.limit, 20000);
+  tScalars scalars;
+  EXPECT_EQ(scalars.ratio, 1.5f);
+  EXPECT_EQ(scalars.size3, 0);
+}
+
+// u8 fields are single bytes, the u16 and the 32-bit values are aligned again.
+TEST(XPBGenFixture, StructureFieldsInOrderWithAlignment) {
+  CXPBOStream out;
+  XPBWriteTPacked(out, tPacked(1, 0x0203, 4, true, GREEN, -1));
+  EXPECT_EQ(bytesOf(out), (std::vector<unsigned char>{1, 0, 3, 2, 4, 0, 0,    0,    1,    0,
+                                                      0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST(XPBGenFixture, ListOfListsAndEnumKeyedMap) {
+  CXPBIStream in;
+  // Two inner lists: one packed record, then none.
+  load(in, {2, 0, 0, 0, 1, 0, 0, 0, 9, 0, 8, 0, 7, 0, 0, 0,
+            0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0});
+  TPackedLists lists;
+  XPBReadTPackedLists(in, lists);
+  EXPECT_TRUE(in.isGood());
+  ASSERT_EQ(lists.size(), 2u);
+  ASSERT_EQ(lists[0].size(), 1u);
+  EXPECT_EQ(lists[0][0].flag, 9);
+  EXPECT_EQ(lists[0][0].width, 8);
+  EXPECT_EQ(lists[0][0].limit, 5);
+  EXPECT_TRUE(lists[1].empty());
+
+  TByColour byColour;
+  byColour.insert(BLUE, tPacked());
+  byColour.insert(RED, tPacked());
+  CXPBOStream out;
+  XPBWriteTByColour(out, byColour);
+  ASSERT_EQ(out.getSize(), 4u + 2u * 24u);
+  EXPECT_EQ(out.getData()[4], 0);      // RED first
+  EXPECT_EQ(out.getData()[28], 0xFF);  // then BLUE
+}
+
+TEST(XPBGenFixture, LocalReaderServesItsList) {
+  CXPBIStream in;
+  load(in, {1, 0, 0, 0, 2, 0, 0, 0, 'x', 0});
+  THiddenList hidden;
+  TXPBValueReader<THiddenList>::read(in, hidden);
+  EXPECT_TRUE(in.isGood());
+  ASSERT_EQ(hidden.size(), 1u);
+  EXPECT_EQ(hidden[0].label, "x");
+}
+
+TEST(XPBGenFixture, ServiceCodecReadsWhatTheLibraryWrites) {
+  tScalars scalars(0x0102030405060708ull, -2, -3, 0.25f, 2.5, CKXBuffer("ab", 2), "text", 7, 8, 9);
+  CXPBOStream out;
+  XPBWriteTScalars(out, scalars);
+  CXPBIStream in;
+  load(in, bytesOf(out));
+  tScalars back;
+  XPBGenTypesServiceCodec::XPBReadTScalars(in, back);
+  EXPECT_TRUE(in.isGood());
+  EXPECT_EQ(in.getRemaining(), 0u);
+  EXPECT_EQ(back.big, scalars.big);
+  EXPECT_EQ(back.negative, -2);
+  EXPECT_EQ(back.shortValue, -3);
+  EXPECT_EQ(back.ratio, 0.25f);
+  EXPECT_EQ(back.precise, 2.5);
+  EXPECT_EQ(back.bytes, scalars.bytes);
+  EXPECT_EQ(back.text, "text");
+  EXPECT_EQ(back.size3, 9);
+
+  CXPBOStream reply;
+  TStrings strings;
+  strings.push_back("s");
+  XPBGenDemoServiceCodec::writeResponseAll(reply, strings);
+  CXPBIStream replyIn;
+  load(replyIn, bytesOf(reply));
+  TStrings readBack;
+  TXPBValueReader<TKXVector<CKXString> >::read(replyIn, readBack);
+  EXPECT_EQ(readBack, strings);
+}
+
+// A request's arguments read back by the peer from every prefix of their bytes: each one
+// short of the whole ends in the stream's error, the whole reads cleanly.
+TEST(XPBGenFixture, EveryTruncationOfAPayloadFails) {
+  TPackedLists lists;
+  lists.push_back(TPackedList(2));
+  lists[0].push_back(tPacked());
+  lists[0].push_back(tPacked(1, 2, 3, false, RED, 4));
+  lists.push_back(TPackedList());
+  TByColour byColour;
+  byColour.insert(GREEN, tPacked());
+  TTextMap texts;
+  texts.insert("key", "value");
+  CXPBOStream out;
+  XPBGenTypesServiceCodec::XPBWriteTPackedLists(out, lists);
+  XPBGenTypesServiceCodec::XPBWriteTByColour(out, byColour);
+  XPBGenTypesServiceCodec::XPBWriteTTextMap(out, texts);
+  std::vector<unsigned char> const bytes = bytesOf(out);
+  for (size_t length = 0; length <= bytes.size(); ++length) {
+    CXPBIStream in;
+    load(in, std::vector<unsigned char>(bytes.begin(), bytes.begin() + length));
+    TPackedLists readLists;
+    TByColour readByColour;
+    TTextMap readTexts;
+    XPBGenTypesServiceCodec::XPBReadTPackedLists(in, readLists);
+    XPBGenTypesServiceCodec::XPBReadTByColour(in, readByColour);
+    XPBGenTypesServiceCodec::XPBReadTTextMap(in, readTexts);
+    if (length < bytes.size()) {
+      EXPECT_EQ(in.getError(), CXPBStreamBase::ERROR_READ_PAST_END) << length;
+    } else {
+      EXPECT_TRUE(in.isGood());
+      ASSERT_EQ(readLists.size(), 2u);
+      EXPECT_EQ(readLists[0][1].limit, 4);
+      EXPECT_EQ(readByColour.size(), 1u);
+      ASSERT_EQ(readTexts.size(), 1u);
+      EXPECT_EQ(readTexts[0].second, "value");
+    }
+  }
+}
+
+class CDemoProxy : public CXPBGenDemoXPBProxy {
+ public:
+  CDemoProxy() : CXPBGenDemoXPBProxy("role") {}
+  void componentConnected() override {}
+  void componentDisconnected() override {}
+};
+
+TEST(XPBGenFixture, ProxyNamesAndInterleavedReplies) {
+  CDemoProxy proxy;
+  EXPECT_EQ(proxy.requestNothing(), -1);
+  EXPECT_EQ(proxy.requestColour(RED), -1);
+  EXPECT_STREQ(proxy.getUpdateIDString(0x80000001u), "UPD_ID_informationBetween");
+  EXPECT_STREQ(proxy.getUpdateIDString(0x80000002u), "UPD_ID_responseNothing");
+  EXPECT_STREQ(proxy.getUpdateIDString(0xC0000000u), "UPD_ID_hidden");
+  EXPECT_STREQ(proxy.getUpdateIDString(0xC0000001u), "UPD_ID_Packed");
+  EXPECT_STREQ(proxy.getUpdateIDString(3), "UPD_ID_NOP");
+  void (CXPBGenDemoXPBProxy::*handler)(TKXVector<tHidden> const&, XPB::DataStateType) =
+      &CXPBGenDemoXPBProxy::onHiddenUpdate;
+  void (CXPBGenDemoXPBProxy::*information)(eOther, unsigned char) =
+      &CXPBGenDemoXPBProxy::informationBetween;
+  EXPECT_NE(handler, nullptr);
+  EXPECT_NE(information, nullptr);
+}
+
+}  // namespace

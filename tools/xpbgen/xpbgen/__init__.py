@@ -1,0 +1,1 @@
+"""Generator of the bus interface code from interface descriptions."""
