@@ -38,7 +38,12 @@ CXPBClientConnection::CXPBClientConnection(CKXString name)
 }
 
 CXPBClientConnection::~CXPBClientConnection() {
-  if (isRunning() || mThreadAbandoned) stopConnection(0);
+  if (mThreadAbandoned) {
+    // An earlier stop gave up; no second wait, only a join when the thread has ended since.
+    if (!isRunning()) mThreadAbandoned = !joinBusThread();
+  } else if (isRunning()) {
+    stopConnection(0);
+  }
   if (mThreadAbandoned) {
     // The bus thread may still deliver to the clients: leave them, and what it runs on.
     KXSyslog::logMsg(0, KXSyslog::ERR,

@@ -19,7 +19,8 @@ class CXPBIStream;
 class CXPBClient {
  public:
   CXPBClient(char const* serviceName, char const* roleName, int majorVersion, int minorVersion);
-  // A client still added to a connection leaves it first.
+  // A client still added to a connection leaves it. A derived class that the bus thread may
+  // be calling removes itself in its own destructor, before its members go.
   virtual ~CXPBClient();
   CXPBClient(CXPBClient const&) = delete;
   CXPBClient& operator=(CXPBClient const&) = delete;

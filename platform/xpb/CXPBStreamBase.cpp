@@ -52,7 +52,12 @@ unsigned int CXPBStreamBase::load(void const* data, unsigned int n) {
   mSize = 0;
   mReadPosition = 0;
   mError = ERROR_NONE;
-  if (n == 0) return 0;
+  if (n == 0) {
+    std::free(mBuffer);
+    mBuffer = nullptr;
+    mCapacity = 0;
+    return 0;
+  }
   if (data == nullptr) {
     mError = ERROR_INVALID_ARGUMENT;
     return 0;

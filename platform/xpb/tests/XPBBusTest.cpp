@@ -214,6 +214,23 @@ TEST_F(XPBBus, InternalEventsArriveInOrderOnTheBusThread) {
   EXPECT_EQ(connection.postInternalEvent(103, 0, 1, nullptr), 0);  // no such client
 }
 
+TEST_F(XPBBus, SendInternalEventDeliversAtOnceOnlyOnTheBusThread) {
+  std::vector<int> order;
+  CTestClient::Work* inner = new CTestClient::Work([&](CTestClient&) { order.push_back(1); });
+  ASSERT_TRUE(client.post([&](CTestClient& c) {
+    EXPECT_EQ(connection.sendInternalEvent(103, c.getClientHandle(), CTestClient::WORK, inner), 1);
+    order.push_back(2);
+  }));
+  ASSERT_TRUE(CXPBBus::waitUntilIdle(kWait));
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+
+  CTestClient::Work* queued = new CTestClient::Work([&](CTestClient&) { order.push_back(3); });
+  EXPECT_EQ(connection.sendInternalEvent(103, client.getClientHandle(), CTestClient::WORK, queued),
+            1);
+  ASSERT_TRUE(CXPBBus::waitUntilIdle(kWait));
+  EXPECT_EQ(order.back(), 3);
+}
+
 TEST_F(XPBBus, RemoveWaitsForACallUnderWayAndNothingFollowsIt) {
   connect();
   CTestLatch latch;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "common/XPB/CSequenceNrGenerator.h"
@@ -214,6 +215,45 @@ TEST_F(ConnectionTest, InternalEventsThatAreNoRequest) {
   EXPECT_EQ(2u, capture.lines().size());
 }
 
+struct SFixedRequest {
+  int send() { return 5; }
+};
+
+TEST_F(ConnectionTest, PostedRequestLeavesItsRecordAndIsDeleted) {
+  CXPBConnection bus;
+  TRealXPBImplementation<CTestXPBProxy> implementation(bus);
+  CFakeClient client;
+  SFakeInvoker invoker(client, log, "invoker");
+  implementation.setXPBClient(&client);
+  SFixedRequest target;
+  CXPBRequestContainer* container = new CXPBRequestContainer();
+  container->setData(new TXPBMethodWrapper<SFixedRequest, int>(
+                         testHandle(), target, &SFixedRequest::send, new TXPBParameterWrapper<>()),
+                     77, -1, invoker.processor.get());
+  implementation.processInternalEvent(-98765, container);  // wrapper and container deleted
+  CRequestData const record = client.getRequestData(5);
+  EXPECT_EQ(77, record.clientSequenceNr);
+  EXPECT_EQ(5, record.xpbSequenceNr);
+  EXPECT_EQ(invoker.processor.get(), record.responseProcessor);
+}
+
+TEST_F(ConnectionTest, ImplementationWithoutClientOnlyReportsIt) {
+  CXPBConnection bus;
+  TRealXPBImplementation<CTestXPBProxy> implementation(bus);
+  CKXTraceCapture capture;
+  CXPBIStream stream;
+  implementation.processResponse(stream);
+  implementation.componentConnected();
+  implementation.componentDisconnected();
+  SFixedRequest target;
+  CXPBRequestContainer* container = new CXPBRequestContainer();
+  container->setData(new TXPBMethodWrapper<SFixedRequest, int>(
+                         testHandle(), target, &SFixedRequest::send, new TXPBParameterWrapper<>()),
+                     1, -1, nullptr);
+  implementation.processInternalEvent(-98765, container);
+  EXPECT_EQ(4u, capture.count("Vor_FK_XPB XPB Client is null"));
+}
+
 TEST_F(ConnectionTest, StopReportsFinishedOnlyAfterTheBusThreadEnded) {
   CXPBClientConnection connection("Fennick");
   CKXTraceCapture capture;
@@ -298,30 +338,30 @@ TEST_F(ConnectionTest, StopWithQueuedRequestsReleasesThem) {
 TEST_F(ConnectionTest, BusThreadThatDoesNotEndKeepsItsClientsAlive) {
   CTestHoldClient hold;
   CTestLatch latch;
-  CXPBClientConnection connection("Fennick");
-  connection.addClient(hold);
-  connection.runConnection();
+  std::unique_ptr<CXPBClientConnection> connection(new CXPBClientConnection("Fennick"));
+  connection->addClient(hold);
+  connection->runConnection();
   ASSERT_TRUE(hold.hold(latch));
   ASSERT_TRUE(latch.waitHeld(5000));
   CKXTraceCapture capture;
+  std::string const tid = std::to_string(connection->getXPBThreadID());
   {
     CKXVirtualTime time;
-    connection.stopConnection(0);
+    connection->stopConnection(0);
     EXPECT_EQ(CXPBClientConnection::STOP_WAIT_LIMIT_MS / CXPBClientConnection::STOP_POLL_MS,
               time.sleeps().size());
   }
-  EXPECT_TRUE(connection.isThreadAbandoned());
+  EXPECT_TRUE(connection->isThreadAbandoned());
   EXPECT_TRUE(capture.containsText(
-      "Vor_FK_XPB XPB thread <Fennick> has not finished within 5000 ms, tid = " +
-      std::to_string(connection.getXPBThreadID())));
-  EXPECT_FALSE(capture.containsText("Vor_FK_XPB XPB thread <Fennick> has finished, tid = " +
-                                    std::to_string(connection.getXPBThreadID())));
-  // Once the thread has ended, a later stop joins it and the clients can go.
+      "Vor_FK_XPB XPB thread <Fennick> has not finished within 5000 ms, tid = " + tid));
+  EXPECT_FALSE(capture.containsText("Vor_FK_XPB XPB thread <Fennick> has finished, tid = " + tid));
+  // Once the thread has ended, deletion joins it and frees everything (LeakSanitizer).
   latch.release();
-  ASSERT_TRUE(waitFor([&] { return !connection.isRunning(); }));
-  connection.stopConnection(0);
-  EXPECT_FALSE(connection.isThreadAbandoned());
-  connection.removeClient(hold);
+  ASSERT_TRUE(waitFor([&] { return !connection->isRunning(); }));
+  connection->removeClient(hold);
+  connection.reset();
+  EXPECT_FALSE(capture.containsText(
+      "Vor_FK_XPB XPB thread <Fennick> still runs, clients are not deleted, tid = " + tid));
 }
 
 // Requests, answers, subscriptions and peer up and down from several threads at once.
