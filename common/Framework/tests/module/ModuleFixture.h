@@ -20,7 +20,8 @@ class ModuleFixture : public ::testing::Test {
     pluginFuncs.size = sizeof(pluginFuncs);
   }
   void TearDown() override {
-    for (NPP npp : mLive) destroy(npp);
+    std::vector<NPP> const live = mLive;
+    for (NPP npp : live) destroy(npp);
     NP_Shutdown();
   }
 

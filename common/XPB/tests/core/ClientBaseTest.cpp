@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <new>
 #include <thread>
 
@@ -268,6 +269,53 @@ TEST_F(ClientBaseTest, LastUnsubscriptionWhileDisconnectedKeepsTheCachedValue) {
   client.clearNotification(invoker.processor.get(), kAttribute);
   EXPECT_TRUE(capture.containsText(
       "Vor_FK_XPB No notifications for UpdateId 0xc0000001 for this XPB client"));
+}
+
+TEST_F(ClientBaseTest, MisuseIsReportedAndChangesNothing) {
+  SFakeInvoker invoker(client, log, "invoker");
+  CCallbacksMap map;
+  CXPBResponseProcessor* const stranger = reinterpret_cast<CXPBResponseProcessor*>(&map);
+  struct SCase {
+    char const* text;
+    std::function<void()> misuse;
+  };
+  std::vector<SCase> const cases = {
+      {"Vor_FK_XPB Response processor already added to this XPB client",
+       [&] { client.addResponseProcessor(invoker.processor.get()); }},
+      {"Vor_FK_XPB Response processor is not added to this XPB client",
+       [&] { client.removeResponseProcessor(stranger); }},
+      {"Vor_FK_XPB Response processor is null for Fake_1.0 XPB client",
+       [&] { client.setNotification(nullptr, kAttribute); }},
+      {"Vor_FK_XPB Response processor is not added to Fake_1.0 XPB client",
+       [&] { client.setNotification(stranger, kAttribute); }},
+      {"Vor_FK_XPB No notifications for UpdateId 0xc0000001 for this response processor and "
+       "XPB client",
+       [&] { client.clearNotification(stranger, kAttribute); }},
+      {"Vor_FK_XPB Unexpected response type 0 for response id 0xffffffff",
+       [&] { deliver(0x202, 0xFFFFFFFFu, 3); }},
+  };
+  client.setNotification(invoker.processor.get(), kAttribute);
+  for (SCase const& c : cases) {
+    SCOPED_TRACE(c.text);
+    CKXTraceCapture capture;
+    c.misuse();
+    ASSERT_EQ(1u, capture.lines().size());
+    EXPECT_EQ(KXTrace::LEVEL_ERROR, capture.lines()[0].level);
+    EXPECT_EQ(c.text, capture.lines()[0].text);
+  }
+  // The one subscription is intact: an update still reaches it.
+  deliver(0x202, kAttribute, 0, {1});
+  EXPECT_EQ(0u, log.size());  // no handler registered, but routed without errors
+  invoker.handle(ATTRIBUTE_UPDATE_CALLBACK, kAttribute);
+  deliver(0x202, kAttribute, 0, {1});
+  EXPECT_EQ(1u, log.size());
+}
+
+TEST_F(ClientBaseTest, ProcessorWithoutClientReportsItTwice) {
+  CKXTraceCapture capture;
+  CCallbacksMap map;
+  { CXPBResponseProcessor processor(map, nullptr); }
+  EXPECT_EQ(2u, capture.count("Vor_FK_XPB XPB client is null"));
 }
 
 // --- the address-reuse mend ---

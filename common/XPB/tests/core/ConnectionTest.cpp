@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -266,27 +267,22 @@ TEST_F(ConnectionTest, StopReportsFinishedOnlyAfterTheBusThreadEnded) {
   connection.stopConnection(0);
   EXPECT_FALSE(connection.isRunning());
   EXPECT_FALSE(connection.isThreadAbandoned());
+  EXPECT_EQ(ESRCH, CKXThreadCtrl::join(id, 1));  // ended and joined already
   std::string const tid = std::to_string(id);
-  std::vector<std::string> const lines = syslogTexts(capture);
-  std::vector<std::string> const expected = {
-      "notice Vor_FK_XPB CKXThreadCtrl::startThread <Fennick> with XpbThreadId = " + tid,
-      "notice Vor_FK_XPB start XPB thread. pid = " +
-          std::to_string(KXOperatingSystem::getCurrentPID()) + ", tid = " + tid,
-      "err Vor_FK_XPB XPB thread <Fennick> is already running, tid = " + tid,
-      "notice Vor_FK_XPB stop XPB thread <Fennick>, tid = " + tid,
-      "notice Vor_FK_XPB XPB thread <Fennick> has finished, tid = " + tid,
-  };
-  // The bus thread's own start line may come anywhere among the first three.
-  ASSERT_EQ(expected.size(), lines.size());
-  std::vector<std::string> firstThree(lines.begin(), lines.begin() + 3);
-  auto const at = [&](std::string const& line) {
-    return std::find(firstThree.begin(), firstThree.end(), line) - firstThree.begin();
-  };
-  EXPECT_LT(at(expected[0]), 3);
-  EXPECT_LT(at(expected[1]), 3);
-  EXPECT_LT(at(expected[0]), at(expected[2]));
-  EXPECT_EQ(expected[3], lines[3]);
-  EXPECT_EQ(expected[4], lines[4]);
+  std::vector<std::string> lines = syslogTexts(capture);
+  // The bus thread's own line comes at any time before it ends.
+  std::string const busLine = "notice Vor_FK_XPB start XPB thread. pid = " +
+                              std::to_string(KXOperatingSystem::getCurrentPID()) + ", tid = " + tid;
+  auto const bus = std::find(lines.begin(), lines.end(), busLine);
+  ASSERT_NE(lines.end(), bus);
+  lines.erase(bus);
+  EXPECT_EQ((std::vector<std::string>{
+                "notice Vor_FK_XPB CKXThreadCtrl::startThread <Fennick> with XpbThreadId = " + tid,
+                "err Vor_FK_XPB XPB thread <Fennick> is already running, tid = " + tid,
+                "notice Vor_FK_XPB stop XPB thread <Fennick>, tid = " + tid,
+                "notice Vor_FK_XPB XPB thread <Fennick> has finished, tid = " + tid,
+            }),
+            lines);
 }
 
 TEST_F(ConnectionTest, RefusedThreadStartLeavesTheConnectionStopped) {
