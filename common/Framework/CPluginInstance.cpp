@@ -16,7 +16,6 @@
           "online_Fennick_common_Framework_CPluginInstance", #method, 255)
 
 INSTANCE_SCOPE(constructor);
-INSTANCE_SCOPE(getPluginID);
 INSTANCE_SCOPE(createObject);
 INSTANCE_SCOPE(hasProperty);
 INSTANCE_SCOPE(getProperty);
@@ -44,7 +43,6 @@ CPluginInstance::CPluginInstance(CPlugin& plugin, char* mimeType, NPNetscapeFunc
       mBrowserFuncs(browserFuncs),
       mNpp(npp),
       mParameters(parameters),
-      mRegistrationRequired(registrationRequired),
       mMimeType(mimeType),
       mLock(CPluginInstanceLock::create()) {
   CKXTraceScope trace(SCOPE(constructor));
@@ -55,6 +53,7 @@ CPluginInstance::CPluginInstance(CPlugin& plugin, char* mimeType, NPNetscapeFunc
   mNpp->pdata = this;
   takeWindowObject();
   takeWindowId();
+  if (registrationRequired) createRegistrationInvoker();
   if (creator == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework ScriptableObjectCreator is null");
     return;
@@ -90,6 +89,7 @@ void CPluginInstance::takeWindowId() {
 }
 
 CPluginInstance::~CPluginInstance() {
+  releaseRegistration();
   {
     // After this block no handle reaches the instance, on any thread.
     CPluginInstanceLockGuard guard(mLock);
@@ -114,30 +114,6 @@ void CPluginInstance::addReferencingProxy(CPluginInstanceProxy* proxy) const {
 
 void CPluginInstance::removeReferencingProxy(CPluginInstanceProxy* proxy) const {
   mProxies.remove(proxy);
-}
-
-unsigned int CPluginInstance::getPluginID() const {
-  CKXTraceScope trace(SCOPE(getPluginID));
-  if (mPluginIdReceived.load(std::memory_order_acquire)) return mPluginId;
-  if (!mRegistrationRequired) {
-    trace.sendFormattedError(
-        "Vor_FK_Framework PluginId requested by plugin instance %p while registration was not "
-        "required",
-        static_cast<void*>(mNpp));
-    return mPluginId;
-  }
-  if (!mWaitedForPluginId) {
-    // The registration with the browser plugin controller is not built: its client never
-    // connects, so the request is never sent.
-    trace.sendFormattedWarning("Vor_FK_Framework DSCPBrowserPlugin XPB is not connected");
-    mWaitedForPluginId = true;
-  }
-  if (mPluginIdReceived.load(std::memory_order_acquire)) {
-    trace.sendFormattedMessage("Vor_FK_Framework Received PluginId=%u", mPluginId);
-  } else {
-    trace.sendFormattedWarning("Vor_FK_Framework PluginId was not received from BPC.");
-  }
-  return mPluginId;
 }
 
 NPError CPluginInstance::nppGetValue(NPPVariable variable, void* value) {

@@ -10,24 +10,37 @@
 #include "platform/npapi/npfunctions.h"
 #include "platform/npapi/npruntime.h"
 
+class CDSCPBrowserPluginXPBProxy;
 class CObjectWrapper;
 class CPlugin;
 class CPluginInstanceLock;
 class CPluginInstanceProxy;
 class IScriptableObjectCreator;
+template <class P, class Plugin>
+class TXPBAsyncInvoker;
+template <class P>
+class TXPBClient;
+namespace DSCPBrowserPlugin {
+enum eResult : unsigned int;
+}
 
 // One embedded plugin object of a page (one NPP): its scriptable object, the page's window
 // object and window id, and the browser functions bound to its NPP. Created by
 // CPlugin::newPluginInstance, deleted by NPP_Destroy. Other code reaches it through
 // CPluginInstanceProxy handles, which it invalidates when it is destroyed.
+//
+// When its MIME type asks for it, the instance registers with the browser plugin controller
+// the first time its plugin id is asked for, and deregisters when it is destroyed.
 class CPluginInstance : public IXPBComponentConnectionListener {
  public:
-  // Attaches itself to the NPP (pdata), takes the window object and window id and makes the
-  // scriptable object through `creator`.
+  // Attaches itself to the NPP (pdata), takes the window object and window id, links to the
+  // browser plugin controller when `registrationRequired`, and makes the scriptable object
+  // through `creator`.
   CPluginInstance(CPlugin& plugin, char* mimeType, NPNetscapeFuncs& browserFuncs, NPP npp,
                   TKXMap<CKXString, CKXString> const& parameters, IScriptableObjectCreator* creator,
                   bool registrationRequired);
-  // Invalidates every handle, then releases the window and scriptable objects.
+  // Deregisters from the controller (when connected and registered), invalidates every
+  // handle, then releases the window and scriptable objects.
   ~CPluginInstance() override;
   CPluginInstance(CPluginInstance const&) = delete;
   CPluginInstance& operator=(CPluginInstance const&) = delete;
@@ -41,8 +54,13 @@ class CPluginInstance : public IXPBComponentConnectionListener {
   CObjectWrapper getWindowObject() const;
   // A new, empty JavaScript object made by the page's own Object(); empty on failure.
   CObjectWrapper createJSReturnObject() const;
-  // The id given by the browser plugin controller; 0 when none arrived.
+  // The id given by the browser plugin controller; 0 when none arrived. The first call
+  // registers and waits, bounded, for the reply; later calls return at once.
   unsigned int getPluginID() const;
+  // Posts the registration to the controller, once; nothing without a link to it.
+  void sendRequestRegister() const;
+  // The controller's reply, on the bus thread.
+  void responseRegister(unsigned int pluginId, DSCPBrowserPlugin::eResult result);
 
   // The instance side of NPP_GetValue.
   NPError nppGetValue(NPPVariable variable, void* value);
@@ -68,14 +86,24 @@ class CPluginInstance : public IXPBComponentConnectionListener {
   void addReferencingProxy(CPluginInstanceProxy* proxy) const;
   void removeReferencingProxy(CPluginInstanceProxy* proxy) const;
 
+  typedef TXPBAsyncInvoker<CDSCPBrowserPluginXPBProxy, CPluginInstance> CRegistrationInvoker;
+
   void takeWindowObject();
   void takeWindowId();
+  void createRegistrationInvoker();
+  // Deregisters when connected and registered, then deletes the invoker.
+  void releaseRegistration();
+  // The controller's client; null when the library has none.
+  TXPBClient<CDSCPBrowserPluginXPBProxy>* registrationClient() const;
+  // Polls the received flag: 10 x 10 ms, then 10 x 100 ms.
+  void waitForPluginId() const;
 
   CPlugin* mPlugin;
   NPObject* mScriptableObject = nullptr;
   NPObject* mWindowObject = nullptr;
   int mWindowId = 0;
-  unsigned int mPluginId = 0;
+  // Written on the bus thread: the id first, then the flag (release).
+  std::atomic<unsigned int> mPluginId{0};
   mutable bool mRegistrationSent = false;
   std::atomic<bool> mPluginIdReceived{false};
   mutable bool mWaitedForPluginId = false;
@@ -83,9 +111,8 @@ class CPluginInstance : public IXPBComponentConnectionListener {
   NPP mNpp;
   TKXMap<CKXString, CKXString> mParameters;
   mutable TKXVector<CPluginInstanceProxy*> mProxies;
-  // Stands for the registration with the browser plugin controller, which is not built yet:
-  // such an instance behaves as one whose controller never connects.
-  bool mRegistrationRequired;
+  // Owned; null when the MIME type needs no registration.
+  CRegistrationInvoker* mRegistrationInvoker = nullptr;
   CKXString mMimeType;
   CPluginInstanceLock* mLock;
 };

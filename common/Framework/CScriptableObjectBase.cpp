@@ -286,17 +286,21 @@ bool CScriptableObjectBase::setPropertyVariant(NPIdentifier name, NPVariant cons
         quotedName.c_str(), npObject);
     return false;
   }
-  int const existing = findProperty(name);
+  int existing = findProperty(name);
   if (existing >= 0) {
-    NPVariant& old = mProperties[existing].second;
+    // The text comes from the page's JSON.stringify, whose script may call this object and
+    // change its table: the entry is looked up again afterwards.
+    CKXString const oldText = CValueStringRepresentation::getVariantJSONStringRepresentation(
+        mInstanceProxy, mProperties[existing].second);
     trace.sendFormattedMessage(
         "Vor_FK_Framework setProperty: Property %s in %s (NPObject %p) is already set (current "
         "value %s). Removing old value",
-        quotedName.c_str(), mClassName.c_str(), npObject,
-        CValueStringRepresentation::getVariantJSONStringRepresentation(mInstanceProxy, old)
-            .c_str());
-    plugin->releaseVariantValue(&old);
-    mProperties.erase(existing);
+        quotedName.c_str(), mClassName.c_str(), npObject, oldText.c_str());
+    existing = findProperty(name);
+    if (existing >= 0) {
+      plugin->releaseVariantValue(&mProperties[existing].second);
+      mProperties.erase(existing);
+    }
   }
   if (!mProperties.insert(name, copy)) {
     trace.sendFormattedError(

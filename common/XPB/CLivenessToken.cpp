@@ -15,7 +15,9 @@ CLivenessToken& CLivenessToken::operator=(CLivenessToken const& other) {
   return *this;
 }
 
-CLivenessToken::~CLivenessToken() { release(mState); }
+CLivenessToken::~CLivenessToken() {
+  release(mState);
+}
 
 void CLivenessToken::release(SState* state) {
   if (state->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete state;

@@ -98,6 +98,15 @@ void CXPBClientBase::putSequenceNrMap(int xpbSequenceNr, CRequestData const& rec
   sequenceNrMap.set(xpbSequenceNr, pending);
 }
 
+void CXPBClientBase::answerUnsentRequest(unsigned int requestId, CRequestData const& record,
+                                         unsigned long long processorSerial) {
+  CXPBIStream failure;
+  failure.setHeader(XPB::RESULT_NOT_CONNECTED, requestId, 0);
+  CKXScopedLock lock(processorsMutex);
+  if (!isRegisteredLocked(record.responseProcessor, processorSerial)) return;
+  record.responseProcessor->processResponse(failure, record, 0, requestId);
+}
+
 CXPBClientBase::SPendingRequest CXPBClientBase::takeRequestLocked(int xpbSequenceNr) {
   SPendingRequest pending;
   if (xpbSequenceNr < 1) return pending;

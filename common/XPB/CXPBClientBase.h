@@ -52,6 +52,11 @@ class CXPBClientBase {
   void putSequenceNrMap(int xpbSequenceNr, NXPBCommonHelpers::CRequestData const& record);
   void putSequenceNrMap(int xpbSequenceNr, NXPBCommonHelpers::CRequestData const& record,
                         unsigned long long processorSerial);
+  // Answers a request that was not sent because the peer is not connected: a request
+  // failure with RESULT_NOT_CONNECTED and the request's update id, delivered to the
+  // processor that made the request only, while it is registered (bus thread).
+  void answerUnsentRequest(unsigned int requestId, NXPBCommonHelpers::CRequestData const& record,
+                           unsigned long long processorSerial);
   // Takes the record out; {-1, -1, null} for a number below 1 or without a record.
   NXPBCommonHelpers::CRequestData getRequestData(int xpbSequenceNr);
 

@@ -63,7 +63,7 @@ class TAsyncInvoker {
                              KXOperatingSystem::getCurrentTID());
   }
 
-  T* callTarget;                              // not owned
-  CPluginInstanceProxy instanceProxy;         // the invoker's own handle
+  T* callTarget;                             // not owned
+  CPluginInstanceProxy instanceProxy;        // the invoker's own handle
   CXPBResponseProcessor* responseProcessor;  // not owned; copied into every container
 };

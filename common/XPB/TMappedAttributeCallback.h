@@ -11,17 +11,23 @@
 // property holds `invalidValue` from construction until the first valid update, and again
 // after any update whose data state is not valid. W is the wrapper type of the object and
 // of the invalid value (CObjectWrapper). Plugin thread only; owned by its bus invoker.
+//
+// The object is retained while the callback lives, except the plugin object that owns the
+// callback's invoker (`ownerObject`): a reference of its own would keep it alive forever.
+// That one is reached through a new wrapper at each use; it outlives the callback.
 template <class E, class W>
 class TMappedAttributeCallback : public IMappedAttributeCallback {
  public:
   TMappedAttributeCallback(CPluginInstanceProxy const& instance, W const& object,
-                           void* propertyIdentifier, W const& invalidValue)
+                           void* propertyIdentifier, W const& invalidValue,
+                           bool ownerObject = false)
       : instanceProxy(instance),
-        mappedObject(object),
+        mappedObject(ownerObject ? W() : object),
+        ownerNPObject(ownerObject ? object.getNPObject() : nullptr),
         propertyIdentifier(propertyIdentifier),
         invalidValue(invalidValue) {
     CKXTraceScope scope(NXPBTraceScopes::sTMappedAttributeCallbackConstructor);
-    if (!mappedObject.setPropertyByIdentifier(identifier(), invalidValue)) {
+    if (!target().setPropertyByIdentifier(identifier(), invalidValue)) {
       scope.sendFormattedWarning("Vor_FK_XPB Invalid value could not be set");
     }
   }
@@ -31,15 +37,16 @@ class TMappedAttributeCallback : public IMappedAttributeCallback {
   // The attribute handler, on the plugin thread.
   void onXPBAttributeUpdate(E value, XPB::DataStateType state) {
     CKXTraceScope scope(NXPBTraceScopes::sTMappedAttributeCallbackOnXPBAttributeUpdate);
-    if (mappedObject.isNull()) {
+    W const object = target();
+    if (object.isNull()) {
       scope.sendFormattedError("Vor_FK_XPB Mapped object is null");
       return;
     }
     scope.sendFormattedMessage(
         "Vor_FK_XPB Mapped XPB attribute updated. Updating property %s for object %p",
-        identifierText().c_str(), static_cast<void*>(mappedObject.getNPObject()));
+        identifierText().c_str(), static_cast<void*>(object.getNPObject()));
     if (state == XPB::DATA_STATE_VALID) {
-      if (mappedObject.setPropertyByIdentifier(identifier(), value)) return;
+      if (object.setPropertyByIdentifier(identifier(), value)) return;
       scope.sendFormattedWarning(
           "Vor_FK_XPB New value of XPB attribute could not be converted to JS type. Invalid "
           "value will be set");
@@ -47,12 +54,15 @@ class TMappedAttributeCallback : public IMappedAttributeCallback {
       scope.sendFormattedWarning(
           "Vor_FK_XPB New state of XPB attribute is invalid. Invalid value will be set");
     }
-    if (!mappedObject.setPropertyByIdentifier(identifier(), invalidValue)) {
+    if (!object.setPropertyByIdentifier(identifier(), invalidValue)) {
       scope.sendFormattedError("Vor_FK_XPB Invalid value could not be set");
     }
   }
 
  private:
+  W target() const {
+    return ownerNPObject != nullptr ? W(instanceProxy, ownerNPObject) : mappedObject;
+  }
   NPIdentifier identifier() const { return static_cast<NPIdentifier>(propertyIdentifier); }
   CKXString identifierText() const {
     CPlugin const* plugin = instanceProxy.getPlugin();
@@ -62,6 +72,7 @@ class TMappedAttributeCallback : public IMappedAttributeCallback {
 
   CPluginInstanceProxy instanceProxy;
   W mappedObject;
+  NPObject* ownerNPObject;  // not retained
   void* propertyIdentifier;
   W invalidValue;
 };

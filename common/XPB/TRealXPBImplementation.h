@@ -6,6 +6,7 @@
 #include "common/XPB/IXPBImplementation.h"
 #include "common/XPB/TRoleName.h"
 #include "common/XPB/XPBTraceScopes.h"
+#include "interfaces/wire/XPBProxySupport.h"
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/KXOperatingSystem.h"
 #include "platform/xpb/CXPBClient.h"
@@ -94,6 +95,7 @@ class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
       delete container;
       return;
     }
+    XPBWire::unsentRequest().unsent = false;
     int const xpbSequenceNr = method->invoke();
     scope.sendFormattedMessage(
         "Vor_FK_XPB processInternalEvent(), Method = <%p>, clientSequenceNr = %d, xpbSequenceNr "
@@ -113,6 +115,13 @@ class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
       scope.sendFormattedWarning(
           "Vor_FK_XPB processInternalEvent(), invoke method failed, pid = %d, tid = %d",
           KXOperatingSystem::getCurrentPID(), KXOperatingSystem::getCurrentTID());
+      // Never sent, so never answered: its requester hears of it as a failure.
+      XPBWire::SUnsentRequest const unsent = XPBWire::unsentRequest();
+      if (unsent.unsent && mClient != nullptr && processor != nullptr) {
+        mClient->answerUnsentRequest(
+            unsent.methodId, NXPBCommonHelpers::CRequestData(clientSequenceNr, -1, processor),
+            container->getResponseProcessorSerial());
+      }
     }
     delete method;
     delete container;

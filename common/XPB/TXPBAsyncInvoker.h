@@ -5,6 +5,7 @@
 #include "common/Framework/CObjectWrapper.h"
 #include "common/Framework/CPlugin.h"
 #include "common/Framework/CPluginInstanceProxy.h"
+#include "common/Framework/CScriptableObjectBase.h"
 #include "common/XPB/CCallbacksMap.h"
 #include "common/XPB/CLivenessToken.h"
 #include "common/XPB/CXPBClientConnection.h"
@@ -144,7 +145,8 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
     scope.sendFormattedMessage("Vor_FK_XPB TXPBAsyncInvoker::componentConnected of %s client",
                                description().c_str());
     if (connectionListener != nullptr) {
-      listenerInvoker.template callRequest<void>(&IXPBComponentConnectionListener::componentConnected);
+      listenerInvoker.template callRequest<void>(
+          &IXPBComponentConnectionListener::componentConnected);
     }
   }
   void componentDisconnected() override {
@@ -228,7 +230,8 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
       return;
     }
     NPIdentifier const identifier = instance.getPlugin()->getIdentifier(propertyName);
-    Callback* callback = new Callback(instance, object, identifier, invalidValue);
+    bool const ownerObject = object.getNPObject() == npObjectOf(plugin);
+    Callback* callback = new Callback(instance, object, identifier, invalidValue, ownerObject);
     callbacks.addCallback(NXPBCommonHelpers::ATTRIBUTE_UPDATE_CALLBACK, updateId,
                           new TXPBResponseMethodWrapper<Callback, void, E, XPB::DataStateType>(
                               *callback, &Callback::onXPBAttributeUpdate, instance, token),
@@ -267,6 +270,12 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
     TAsyncInvoker<P>::responseProcessor = responseProcessor;
   }
 
+  // The plugin's own NPObject when it is a scriptable object.
+  static NPObject const* npObjectOf(CScriptableObjectBase const* object) {
+    return object->getNPObject();
+  }
+  static NPObject const* npObjectOf(void const*) { return nullptr; }
+
   CKXString description() const {
     return client != nullptr ? client->getXPBDescription() : CKXString();
   }
@@ -300,10 +309,10 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
 
   // First: hand-offs made for this invoker's objects check it.
   CLivenessToken token;
-  TXPBClient<P>* client;                         // not owned
-  Plugin* plugin;                                // not owned
-  CXPBResponseProcessor* responseProcessor;      // owned
-  ISequenceNumberKeeper* sequenceNumberKeeper;   // the processor
+  TXPBClient<P>* client;                        // not owned
+  Plugin* plugin;                               // not owned
+  CXPBResponseProcessor* responseProcessor;     // owned
+  ISequenceNumberKeeper* sequenceNumberKeeper;  // the processor
   CCallbacksMap callbacks;
   IXPBComponentConnectionListener* connectionListener;  // not owned
   std::atomic<bool> disconnectDelivered;

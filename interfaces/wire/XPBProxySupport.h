@@ -14,9 +14,24 @@ int const PROXY_INTERNAL_EVENT = 103;
 // Sends request `methodId` with the arguments that `writeArguments(CXPBOStream&)` writes.
 // The bus sequence number of the sent request, or -1 when the client is not connected or
 // an argument could not be stored (the request is then not sent).
+// The last request that the calling thread could not send because its client was not
+// connected, for the client side to answer it with a failure.
+struct SUnsentRequest {
+  bool unsent = false;
+  unsigned int methodId = 0;
+};
+inline SUnsentRequest& unsentRequest() {
+  static thread_local SUnsentRequest request;
+  return request;
+}
+
 template <typename WriteArguments>
 int sendRequest(CXPBClient& client, unsigned int methodId, WriteArguments writeArguments) {
-  if (!client.isConnected()) return -1;
+  if (!client.isConnected()) {
+    unsentRequest().unsent = true;
+    unsentRequest().methodId = methodId;
+    return -1;
+  }
   CXPBOStream stream(client.getChannel(), client.getSocket(), client.getStreamArg(),
                      XPB::REQUEST_TYPE_REQUEST, XPB::COMMAND_INVOKE, methodId,
                      client.getSourceParty(), client.getTargetParty(), 0);

@@ -14,7 +14,8 @@
 template <typename P>
 class TProxyOnBus : public ::testing::Test {
  protected:
-  TProxyOnBus(char const* serviceName, char const* roleName) : proxy(roleName), service(serviceName, roleName) {}
+  TProxyOnBus(char const* serviceName, char const* roleName)
+      : proxy(roleName), service(serviceName, roleName) {}
 
   void SetUp() override {
     ASSERT_TRUE(connection.add(proxy));

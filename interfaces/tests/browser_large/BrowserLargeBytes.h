@@ -6,9 +6,13 @@
 #include "interfaces/tests/XPBWireTestStreams.h"
 
 // Hand-written payload pieces beyond the 32-bit words of XPBWireTestStreams.h.
-inline std::vector<unsigned char> byte(unsigned char value) { return {value}; }
+inline std::vector<unsigned char> byte(unsigned char value) {
+  return {value};
+}
 
-inline std::vector<unsigned char> zeros(unsigned int n) { return std::vector<unsigned char>(n, 0); }
+inline std::vector<unsigned char> zeros(unsigned int n) {
+  return std::vector<unsigned char>(n, 0);
+}
 
 inline std::vector<unsigned char> le16(unsigned short value) {
   return {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
@@ -16,7 +20,8 @@ inline std::vector<unsigned char> le16(unsigned short value) {
 
 inline std::vector<unsigned char> le64(unsigned long long value) {
   std::vector<unsigned char> bytes;
-  for (int shift = 0; shift < 64; shift += 8) bytes.push_back(static_cast<unsigned char>(value >> shift));
+  for (int shift = 0; shift < 64; shift += 8)
+    bytes.push_back(static_cast<unsigned char>(value >> shift));
   return bytes;
 }
 

@@ -217,32 +217,32 @@ TEST_F(DSCPBrowserOnBus, CookieWithFourEmptyStringsTakesTwentyFourBytes) {
 // record begins at 4.
 TEST_F(DSCPBrowserOnBus, DefaultPreferencesGoldenBytes) {
   ASSERT_GT(proxy.requestSetPreferences(7, browserPreferences_t()), 0);
-  std::vector<unsigned char> const expected = concat({
-      le32(7),                              // window
-      zeros(272),                           // 1: 68 flags
-      le32(0), le32(0), le32(0),            // 2, 3, 4 (empty string)
-      le32(1), le32(1),                     // 5 cookie mode 1, 6 true
-      le32(0), le32(0),                     // 7, 8 (empty list)
-      le32(20000), le32(20000), le32(1),    // 9, 10, 11
-      le32(0), le32(0), zeros(16), le32(0),  // 12, 13, 14 to 17, 18
-      zeros(12),                            // 19: port range
-      le32(0), le32(0), le32(0), le32(0),   // 20 (empty map), 21, 22 (empty list), 23
-      le32(0), le32(0), le32(1), le32(1),   // 24, 25, 26 true, 27 true
-      le32(0), le32(0), le32(0),            // 28, 29, 30
-      le32(0), le32(0), le32(0),            // 31, 32, 33
-      zeros(12),                            // 34: memory management
-      le32(0), le32(0), le32(0), le32(0),   // 35 to 38
-      le32(0), le32(0), le32(0),            // 39, 40, 41 (ends at 452)
-      zeros(4), le64(0),                    // 42 aligned to 456
-      le32(0), le32(0),                     // 43, 44
-      zeros(7), zeros(1),                   // 45 at 472 (7 bytes), padding
-      le32(0), le32(0), le32(0), le32(0),   // 46 at 480, 47, 48, 49
-      le32(0), le32(0), le32(0), le32(0),   // 50 to 53
-      le32(0), zeros(2), zeros(2),          // 54, 55 at 516 (two bytes), padding
-      le32(0), le32(0), le32(0), le32(0),   // 56 at 520, 57, 58, 59 (empty map)
-      le32(0), le32(0), le32(0), le32(0),   // 60 to 63
-      le32(0), le32(0), le32(0), le32(0),   // 64 to 67
-      le32(0), le32(0), le32(0), le32(0)}); // 68 to 71
+  std::vector<unsigned char> const expected = concat(
+      {le32(7),                                         // window
+       zeros(272),                                      // 1: 68 flags
+       le32(0),     le32(0),     le32(0),               // 2, 3, 4 (empty string)
+       le32(1),     le32(1),                            // 5 cookie mode 1, 6 true
+       le32(0),     le32(0),                            // 7, 8 (empty list)
+       le32(20000), le32(20000), le32(1),               // 9, 10, 11
+       le32(0),     le32(0),     zeros(16), le32(0),    // 12, 13, 14 to 17, 18
+       zeros(12),                                       // 19: port range
+       le32(0),     le32(0),     le32(0),   le32(0),    // 20 (empty map), 21, 22 (empty list), 23
+       le32(0),     le32(0),     le32(1),   le32(1),    // 24, 25, 26 true, 27 true
+       le32(0),     le32(0),     le32(0),               // 28, 29, 30
+       le32(0),     le32(0),     le32(0),               // 31, 32, 33
+       zeros(12),                                       // 34: memory management
+       le32(0),     le32(0),     le32(0),   le32(0),    // 35 to 38
+       le32(0),     le32(0),     le32(0),               // 39, 40, 41 (ends at 452)
+       zeros(4),    le64(0),                            // 42 aligned to 456
+       le32(0),     le32(0),                            // 43, 44
+       zeros(7),    zeros(1),                           // 45 at 472 (7 bytes), padding
+       le32(0),     le32(0),     le32(0),   le32(0),    // 46 at 480, 47, 48, 49
+       le32(0),     le32(0),     le32(0),   le32(0),    // 50 to 53
+       le32(0),     zeros(2),    zeros(2),              // 54, 55 at 516 (two bytes), padding
+       le32(0),     le32(0),     le32(0),   le32(0),    // 56 at 520, 57, 58, 59 (empty map)
+       le32(0),     le32(0),     le32(0),   le32(0),    // 60 to 63
+       le32(0),     le32(0),     le32(0),   le32(0),    // 64 to 67
+       le32(0),     le32(0),     le32(0),   le32(0)});  // 68 to 71
   ASSERT_EQ(expected.size(), 584u);
   EXPECT_EQ(onlyRequest(7), expected);
 }
@@ -273,8 +273,7 @@ TEST_F(DSCPBrowserOnBus, PreferencesAlignTheOddSizedFields) {
   EXPECT_EQ(slice(sent, 448, 16), concat({text("abc", 0), le64(0xFFFFFFFFFFFFFFFEull)}));
   EXPECT_EQ(slice(sent, 464, 8), zeros(8));  // 43, 44
   EXPECT_EQ(slice(sent, 472, 12),
-            concat({le16(0x07EA), byte(1), byte(2), byte(3), byte(4), byte(5), zeros(1),
-                    le32(9)}));
+            concat({le16(0x07EA), byte(1), byte(2), byte(3), byte(4), byte(5), zeros(1), le32(9)}));
   EXPECT_EQ(slice(sent, 512, 12), concat({le32(0), byte(0xA1), byte(0xA2), zeros(2), le32(1)}));
 }
 
@@ -286,8 +285,8 @@ TEST_F(DSCPBrowserOnBus, ProxyDataMapIsWrittenInKeyOrder) {
   std::vector<unsigned char> const sent = onlyRequest(7);
   // Field 20 begins at 356 in a default record.
   std::vector<unsigned char> const map =
-      concat({le32(2), le32(2), le32(0), le32(0), le32(2), text("u", 2), le32(0), le32(5),
-              le32(1), text("h5", 1), le32(5), le32(0), le32(0)});
+      concat({le32(2), le32(2), le32(0), le32(0), le32(2), text("u", 2), le32(0), le32(5), le32(1),
+              text("h5", 1), le32(5), le32(0), le32(0)});
   EXPECT_EQ(slice(sent, 356, map.size()), map);
   EXPECT_EQ(sent.size(), 584u + map.size() - 4);
 }

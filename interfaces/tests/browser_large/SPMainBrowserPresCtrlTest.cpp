@@ -30,9 +30,9 @@ static_assert(std::is_same<decltype(&Proxy::responseGetSurfaceId),
 static_assert(std::is_same<decltype(&Proxy::onAppCodeUpdate),
                            void (Proxy::*)(unsigned char, XPB::DataStateType)>::value,
               "onAppCodeUpdate");
-static_assert(std::is_same<decltype(&Proxy::informationBrowserTabs),
-                           void (Proxy::*)(TabMap const&)>::value,
-              "informationBrowserTabs");
+static_assert(
+    std::is_same<decltype(&Proxy::informationBrowserTabs), void (Proxy::*)(TabMap const&)>::value,
+    "informationBrowserTabs");
 
 class CTestProxy : public Proxy {
  public:
@@ -142,7 +142,7 @@ TEST(SPMainBrowserPresCtrlTypes, TabMapReaderEmptiesTheMapOnCountZero) {
   loadBytes(in, le32(0));
   XPBReadBrowserTabsList_t(in, tabs);
   EXPECT_TRUE(in.isGood());
-  EXPECT_EQ(tabs.count(), 0);
+  EXPECT_TRUE(tabs.empty());
 }
 
 TEST(SPMainBrowserPresCtrlTypes, CopiesAreDeep) {
@@ -191,15 +191,14 @@ TEST_F(SPMainBrowserPresCtrlOnBus, PluginIdComesSecondExceptInPagingPosition) {
 }
 
 TEST_F(SPMainBrowserPresCtrlOnBus, CallURL3WritesSixteenValues) {
-  ASSERT_GT(proxy.requestCallURL3(10, "u", static_cast<EBrowserDisplayMode>(2),
-                                  static_cast<EBrowserMode>(3), static_cast<EBrowserInst_t>(4), 5,
-                                  6, 7, 8, 9, 10, 11, 12, 13,
-                                  static_cast<EBrowserAudioSourceType_t>(14), "s"),
-            0);
-  std::vector<unsigned char> const expected =
-      concat({le32(10), text("u", 2), le32(2), le32(3), le32(4), byte(5), zeros(3), le32(6),
-              le32(7), le32(8), le32(9), le32(10), le32(11), byte(12), byte(13), zeros(2),
-              le32(14), text("s", 0)});
+  ASSERT_GT(
+      proxy.requestCallURL3(10, "u", static_cast<EBrowserDisplayMode>(2),
+                            static_cast<EBrowserMode>(3), static_cast<EBrowserInst_t>(4), 5, 6, 7,
+                            8, 9, 10, 11, 12, 13, static_cast<EBrowserAudioSourceType_t>(14), "s"),
+      0);
+  std::vector<unsigned char> const expected = concat(
+      {le32(10), text("u", 2), le32(2), le32(3), le32(4), byte(5), zeros(3), le32(6), le32(7),
+       le32(8), le32(9), le32(10), le32(11), byte(12), byte(13), zeros(2), le32(14), text("s", 0)});
   ASSERT_EQ(expected.size(), 66u);
   EXPECT_EQ(onlyRequest(31), expected);
 }
@@ -245,24 +244,24 @@ TEST_F(SPMainBrowserPresCtrlOnBus, CodingParameterBoolBytesThenAlignedString) {
 
 TEST_F(SPMainBrowserPresCtrlOnBus, TabsAreWrittenInKeyOrderWhateverTheInsertionOrder) {
   TabMap tabs;
-  EXPECT_EQ(proxy.requestBrowserTabsSET(tabs), proxy.requestBrowserTabsSET(tabs) - 1);
-  tabs.insert(9, BrowserTabParams_t(static_cast<EBrowserInst_t>(1), 9,
-                                    static_cast<EBrowserTabStatus>(2),
-                                    static_cast<EBrowserTabMode_t>(3), 4, "", "", ""));
+  ASSERT_GT(proxy.requestBrowserTabsSET(tabs), 0);
+  tabs.insert(
+      9, BrowserTabParams_t(static_cast<EBrowserInst_t>(1), 9, static_cast<EBrowserTabStatus>(2),
+                            static_cast<EBrowserTabMode_t>(3), 4, "", "", ""));
   tabs.insert(-1, BrowserTabParams_t());
-  tabs.insert(3, BrowserTabParams_t(static_cast<EBrowserInst_t>(5), 3,
-                                    static_cast<EBrowserTabStatus>(6),
-                                    static_cast<EBrowserTabMode_t>(7), 8, "t", "", "uv"));
+  tabs.insert(
+      3, BrowserTabParams_t(static_cast<EBrowserInst_t>(5), 3, static_cast<EBrowserTabStatus>(6),
+                            static_cast<EBrowserTabMode_t>(7), 8, "t", "", "uv"));
   ASSERT_GT(proxy.requestBrowserTabsSET(tabs), 0);
   std::vector<CReceivedRequest> const requests = service.getRequests();
-  ASSERT_EQ(requests.size(), 3u);
+  ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].methodId, 3u);
   EXPECT_EQ(requests[0].payload, le32(0));
   std::vector<unsigned char> const expected =
       concat({le32(3), tabEntry(0xFFFFFFFFu, 0, 0, 0, 0, 0, zeros(12)),
               tabEntry(3, 5, 3, 6, 7, 8, concat({text("t", 2), le32(0), text("uv", 1)})),
               tabEntry(9, 1, 9, 2, 3, 4, zeros(12))});
-  EXPECT_EQ(requests[2].payload, expected);
+  EXPECT_EQ(requests[1].payload, expected);
 }
 
 TEST_F(SPMainBrowserPresCtrlOnBus, PolicyAndInstanceLists) {
@@ -316,13 +315,14 @@ TEST_F(SPMainBrowserPresCtrlOnBus, ForwardEventsCarryTheSharedKeyLists) {
 }
 
 TEST_F(SPMainBrowserPresCtrlOnBus, TabInformationReadsTheMap) {
-  deliver(0x80000022u, concat({le32(2), tabEntry(4, 1, 4, 0, 0, 0, zeros(12)),
-                               tabEntry(8, 2, 8, 0, 0, 0, concat({le32(0), le32(0), text("z", 0)}))}));
-  ASSERT_EQ(proxy.tabs.count(), 2);
-  EXPECT_EQ(proxy.tabs.at(0)->first, 4);
-  EXPECT_EQ(proxy.tabs.at(1)->first, 8);
-  EXPECT_EQ(proxy.tabs.at(1)->second.tab, 8);
-  EXPECT_EQ(proxy.tabs.at(1)->second.field8, "z");
+  deliver(0x80000022u,
+          concat({le32(2), tabEntry(4, 1, 4, 0, 0, 0, zeros(12)),
+                  tabEntry(8, 2, 8, 0, 0, 0, concat({le32(0), le32(0), text("z", 0)}))}));
+  ASSERT_EQ(proxy.tabs.size(), 2u);
+  EXPECT_EQ(proxy.tabs.get(0)->first, 4);
+  EXPECT_EQ(proxy.tabs.get(1)->first, 8);
+  EXPECT_EQ(proxy.tabs.get(1)->second.tab, 8);
+  EXPECT_EQ(proxy.tabs.get(1)->second.field8, "z");
 }
 
 // A peer that answers the surface id request with the service codec, then fails it.

@@ -5,25 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "interfaces/tests/browser_small/BrowserSmallTestProxy.h"
 #include "platform/xpb/CXPBBus.h"
 #include "platform/xpb/CXPBConnection.h"
 #include "testing/services/CTestBusThread.h"
 #include "testing/services/CTestService.h"
 
 unsigned int const kBusWait = 5000;
-
-// A proxy of interface P whose connection callbacks do nothing.
-template <class P>
-class TTestProxy : public P {
- public:
-  TTestProxy() : P("TestRole") {}
-  // Leaves the bus before the derived members go.
-  ~TTestProxy() override {
-    if (CXPBConnection* connection = this->getConnection()) connection->remove(*this);
-  }
-  void componentConnected() override {}
-  void componentDisconnected() override {}
-};
 
 // Proxy Q on a running bus with a test service up under the service name given by hand, so
 // the proxy connects only when its own service name matches.

@@ -12,6 +12,7 @@
 #include "interfaces/browser/CBpcSocialmediaXPBProxy.h"
 #include "interfaces/browser/CBrowserPluginControlsXPBProxy.h"
 #include "interfaces/browser/FennickTypes.h"
+#include "interfaces/tests/browser_small/BrowserSmallTestProxy.h"
 
 namespace {
 
@@ -147,19 +148,11 @@ TEST(BrowserSmallNames, BpcSocialmedia) {
                                           {0xFFFFFFFEu, "UPD_ID_implVersion"}});
 }
 
-template <class P>
-class TIdleProxy : public P {
- public:
-  TIdleProxy() : P("TestRole") {}
-  void componentConnected() override {}
-  void componentDisconnected() override {}
-};
-
 // A proxy's identity on the bus, and its names through the client's own lookup.
 template <class P>
 void expectIdentity(char const* serviceName, int major, int minor, unsigned int lastRequest,
                     char const* lastRequestName) {
-  TIdleProxy<P> proxy;
+  TTestProxy<P> proxy;
   EXPECT_STREQ(proxy.getServiceName(), serviceName);
   EXPECT_STREQ(proxy.getRoleName(), "TestRole");
   EXPECT_EQ(proxy.getMajorVersion(), major);
@@ -184,10 +177,10 @@ TEST(BrowserSmallIdentity, ServiceNamesAndVersions) {
 }
 
 TEST(BrowserSmallIdentity, RequestsWithoutAConnectionSendNothing) {
-  TIdleProxy<Controller> controller;
-  TIdleProxy<Controls> controls;
-  TIdleProxy<Speller> speller;
-  TIdleProxy<Socialmedia> socialmedia;
+  TTestProxy<Controller> controller;
+  TTestProxy<Controls> controls;
+  TTestProxy<Speller> speller;
+  TTestProxy<Socialmedia> socialmedia;
   EXPECT_EQ(controller.requestSetOtpionsMenu(1, "", FennickTypes::BrowserOptionsMenuList_t()), -1);
   EXPECT_EQ(controls.requestFocusState(1), -1);
   EXPECT_EQ(speller.requestOpenSearchSpeller(1, BPCCommonTypes::EBrowserCharacterSet(), 0, "",

@@ -180,6 +180,11 @@ TEST_F(JavaScriptCallTest, OwnObjectsAreReadWithoutTheBrowser) {
   EXPECT_TRUE(self.getProperty("level", level));
   EXPECT_EQ(4, level);
   EXPECT_EQ(before, mBrowser.callCount("NPN_GetProperty"));
+  // The stored copy of "" has no characters; it still reads back as the empty string.
+  plugin().setProperty("name", CKXString(""));
+  CKXString name("stale");
+  EXPECT_TRUE(self.getProperty("name", name));
+  EXPECT_TRUE(name.isEmpty());
   // Setting a member of the plugin's own object stores and notifies like setProperty.
   self["level"] = 5;
   EXPECT_EQ(5, property("level").toInt());

@@ -1,4 +1,5 @@
 #include <set>
+#include <string>
 
 #include "common/Framework/CScriptableObjectBase.h"
 #include "common/Framework/tests/scriptable/ScriptableFixture.h"
@@ -234,6 +235,30 @@ TEST_F(PropertyNotificationTest, TraceMethodsAreMethodsButNoProperties) {
   EXPECT_EQ(1u, linesStartingWith("Vor_FK_Framework hasProperty: Property \"nothing\" ("));
   EXPECT_TRUE(call("traceMessage", {CVariant("hello")}));
   EXPECT_TRUE(mTrace.contains(KXTrace::LEVEL_MESSAGE, "online_Fennick", "WebPageTrace", "hello"));
+}
+
+// The old value's log text comes from the page's JSON.stringify, which runs page script that
+// may call the plugin again and change its table before the old value is removed.
+TEST_F(PropertyNotificationTest, PageScriptRunForTheOldValuesLogTextMayChangeTheTable) {
+  plugin().setProperty("x", 1);
+  bool reentered = false;
+  mBrowser.window().stringifyFunction()->setHandler(
+      [&](NPObject*, std::vector<CVariant> const&, CVariant& result) {
+        if (!reentered) {
+          reentered = true;
+          for (int i = 0; i < 20; ++i) {
+            plugin().setProperty(("p" + std::to_string(i)).c_str(), i);
+          }
+        }
+        result = CVariant("1");
+        return true;
+      });
+  plugin().setProperty("x", 2);
+  EXPECT_TRUE(reentered);
+  EXPECT_EQ(2, property("x").toInt());
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(i, property(("p" + std::to_string(i)).c_str()).toInt()) << i;
+  }
 }
 
 TEST_F(PropertyNotificationTest, FailedCopyKeepsTheOldValue) {

@@ -74,13 +74,17 @@ TEST_F(ConnectionTest, ClientsAreCreatedInRegistryOrderAndFoundByInterface) {
       capture.containsText("Vor_FK_XPB Creating " + std::to_string(creators) + " XPB clients"));
   EXPECT_TRUE(
       capture.containsText("Vor_FK_XPB Created " + std::to_string(creators) + " XPB clients"));
-  ASSERT_EQ(3u, connection.getClients().size());
+  // One client per creator, in the registry's order (libraries linked in may add creators).
+  ASSERT_EQ(static_cast<unsigned int>(creators), connection.getClients().size());
+  for (int i = 0; i < creators; ++i) {
+    EXPECT_EQ(static_cast<void const*>(CXPBClientCreator::getClientCreators()[i]),
+              connection.getClients()[i]->getClientID())
+        << i;
+  }
   TXPBClient<CTestXPBProxy>* first = connection.getXPBClient<CTestXPBProxy>();
   TXPBClient<CSecondTestXPBProxy>* second = connection.getXPBClient<CSecondTestXPBProxy>();
   ASSERT_NE(nullptr, first);
   ASSERT_NE(nullptr, second);
-  EXPECT_EQ(connection.getClients()[0], first);
-  EXPECT_EQ(connection.getClients()[1], second);
   EXPECT_EQ(first, connection.getXPBClient<CTestXPBProxy>());
   EXPECT_STREQ("TestRole", first->getCallTarget()->getRoleName());
   EXPECT_EQ(first->getCallTarget(), first->getCallTarget());

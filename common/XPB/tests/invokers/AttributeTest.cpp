@@ -13,6 +13,11 @@ class AttributeTest : public RoadFixture {
  protected:
   void SetUp() override { start(); }
 
+  // Each sleep lasts until the bus has delivered what is under way.
+  static void settleOnSleep(CKXVirtualTime& time) {
+    time.onSleep([](size_t, unsigned int) { idle(); });
+  }
+
   // Sleeps of the plugin thread only.
   std::vector<unsigned int> pluginSleeps(CKXVirtualTime const& time) const {
     std::vector<unsigned int> result;
@@ -47,8 +52,8 @@ TEST_F(AttributeTest, FirstReadWaitsAtMostFivePollIntervals) {
     time.onSleep([&](size_t index, unsigned int) {
       if (static_cast<int>(index) == c.arrivesDuringSleep) {
         mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(42));
-        idle();
       }
+      idle();
     });
     unsigned int value = 1;
     EXPECT_EQ(c.found, target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, value, c.interval));
@@ -66,6 +71,7 @@ TEST_F(AttributeTest, AfterTheFirstReadTheCacheAnswersWithoutWaiting) {
   unsigned int value = 0;
   {
     CKXVirtualTime time;
+    settleOnSleep(time);
     EXPECT_FALSE(target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, value));
     EXPECT_EQ(5u, pluginSleeps(time).size());
   }
@@ -103,10 +109,12 @@ TEST_F(AttributeTest, ReadWhileDisconnectedWarnsAndKeepsTheIdPending) {
     EXPECT_FALSE(target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, value));
     EXPECT_TRUE(pluginSleeps(time).empty());
   }
-  EXPECT_TRUE(mTrace.containsText("Vor_FK_XPB no XPB connection for 'InvokerTestService_2.1'"));
+  EXPECT_TRUE(mTrace.containsText("Vor_FK_XPB no XPB connection for '" + description() + "'"));
 
   mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(6));
   bringUp();
+  CKXVirtualTime time;
+  settleOnSleep(time);
   EXPECT_TRUE(target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, value));
   EXPECT_EQ(6u, value);
   ASSERT_FALSE(mService.getSubscriptionLog().empty());
@@ -121,6 +129,7 @@ TEST_F(AttributeTest, CachedMessageTooShortForTheTypeGivesFalse) {
   CInvokerTestTarget target(instance(), false);
   target.invoker().registerAttribute(P::ATTRIBUTE_LEVEL);
   CKXVirtualTime time;
+  settleOnSleep(time);
   unsigned int value = 77;
   EXPECT_FALSE(target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, value));
   EXPECT_EQ(77u, value);
@@ -151,13 +160,32 @@ TEST_F(AttributeTest, MappedPropertyFollowsTheAttributeWithOneNotificationPerCha
   ASSERT_TRUE(mBrowser.getProperty(mPage.toObject(), "updateState", &state));
   EXPECT_EQ(5, state.toInt());
 
-  mService.setAttribute(P::ATTRIBUTE_MODE, mode, XPB::DATA_STATE_INVALID);
+  CXPBOStream on;
+  on.write(static_cast<unsigned int>(P::MODE_ON));
+  mService.setAttribute(P::ATTRIBUTE_MODE, on);
   ASSERT_TRUE(pumpUntil([&] { return listener->callCount() == 3; }));
+  EXPECT_EQ(1, listener->calls()[2].args.at(0).toInt());
+  mBrowser.pump();
+  EXPECT_EQ(3u, listener->callCount());
+}
+
+TEST_F(AttributeTest, MappedPropertyGoesBackToTheInvalidValueOnAnInvalidState) {
+  testhost::CJSFunction* listener = mBrowser.newFunction();
+  ASSERT_TRUE(mBrowser.call(mPage.toObject(), "addNotificationOnPropertyUpdate",
+                            {testhost::CVariant("updateState"), testhost::CVariant(listener)},
+                            nullptr));
+  CObjectWrapper const page(instance(), mPage.toObject());
+  TMappedAttributeCallback<P::EMode, CObjectWrapper> mapped(
+      instance(), page, instance().getPlugin()->getIdentifier("updateState"), CObjectWrapper());
+  mapped.onXPBAttributeUpdate(P::MODE_AUTO, XPB::DATA_STATE_VALID);
+  mapped.onXPBAttributeUpdate(P::MODE_ON, XPB::DATA_STATE_INVALID);
+
+  ASSERT_EQ(3u, listener->callCount());
+  EXPECT_TRUE(listener->calls()[0].args.at(0).isNull());
+  EXPECT_EQ(5, listener->calls()[1].args.at(0).toInt());
   EXPECT_TRUE(listener->calls()[2].args.at(0).isNull());
   EXPECT_TRUE(mTrace.containsText(
       "Vor_FK_XPB New state of XPB attribute is invalid. Invalid value will be set"));
-  mBrowser.pump();
-  EXPECT_EQ(3u, listener->callCount());
 }
 
 }  // namespace

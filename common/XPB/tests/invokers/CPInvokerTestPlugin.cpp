@@ -5,8 +5,7 @@
 char const kInvokerTestMimeType[] = "application/x-fennick-invoker-test";
 
 namespace {
-bool const sRegistered =
-    registerScriptablePlugin<CPInvokerTestPlugin>(kInvokerTestMimeType, false);
+bool const sRegistered = registerScriptablePlugin<CPInvokerTestPlugin>(kInvokerTestMimeType, false);
 }
 
 CPInvokerTestPlugin::CPInvokerTestPlugin(CPluginInstanceProxy const& instance)

@@ -3,7 +3,9 @@
 #include "platform/kx/KXOperatingSystem.h"
 
 CInvokerTestTarget::CInvokerTestTarget(CPluginInstanceProxy const& instance, bool listens)
-    : mLog(std::make_shared<CHandledLog>()), mInvoker(new Invoker(instance, *this, listens ? this : nullptr)) {}
+    : mLog(std::make_shared<CHandledLog>()),
+      mInvoker(new Invoker(instance, *this, listens ? this : nullptr)),
+      mInvokerSeen(mInvoker.get()) {}
 
 CInvokerTestTarget::~CInvokerTestTarget() {
   mInvoker.reset();
@@ -22,7 +24,7 @@ void CInvokerTestTarget::registerAll() {
 }
 
 void CInvokerTestTarget::record(char const* what, std::string const& arguments) {
-  SHandled handled{what, arguments, mInvoker ? mInvoker->getClientSequenceNr() : -2,
+  SHandled handled{what, arguments, mInvokerSeen->getClientSequenceNr(),
                    KXOperatingSystem::getCurrentTID()};
   mLog->add(handled);
 }
@@ -30,11 +32,15 @@ void CInvokerTestTarget::record(char const* what, std::string const& arguments) 
 void CInvokerTestTarget::onEcho(int value, CKXString const& text) {
   record("echo", std::to_string(value) + "," + text.c_str());
 }
-void CInvokerTestTarget::onPing() { record("ping", ""); }
+void CInvokerTestTarget::onPing() {
+  record("ping", "");
+}
 void CInvokerTestTarget::onFailed(unsigned int requestId, XPB::ResultType result) {
   record("failed", std::to_string(requestId) + "," + std::to_string(static_cast<unsigned>(result)));
 }
-void CInvokerTestTarget::onNews(CKXString const& text) { record("news", text.c_str()); }
+void CInvokerTestTarget::onNews(CKXString const& text) {
+  record("news", text.c_str());
+}
 void CInvokerTestTarget::onLevel(unsigned int level, XPB::DataStateType state) {
   record("level", std::to_string(level) + "," + std::to_string(static_cast<unsigned>(state)));
 }
@@ -42,8 +48,12 @@ void CInvokerTestTarget::onBusNews(CKXString const& text) {
   if (busHook) busHook();
   record("busNews", text.c_str());
 }
-void CInvokerTestTarget::componentConnected() { record("connected", ""); }
-void CInvokerTestTarget::componentDisconnected() { record("disconnected", ""); }
+void CInvokerTestTarget::componentConnected() {
+  record("connected", "");
+}
+void CInvokerTestTarget::componentDisconnected() {
+  record("disconnected", "");
+}
 
 void CHandledLog::add(SHandled const& handled) {
   std::lock_guard<std::mutex> lock(mMutex);

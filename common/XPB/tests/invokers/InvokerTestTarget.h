@@ -65,4 +65,5 @@ class CInvokerTestTarget : public IXPBComponentConnectionListener {
 
   std::shared_ptr<CHandledLog> mLog;
   std::unique_ptr<Invoker> mInvoker;  // destroyed first: it may still tell the listener
+  Invoker* const mInvokerSeen;        // what handlers on any thread read
 };

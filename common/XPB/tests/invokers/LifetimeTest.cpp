@@ -115,8 +115,8 @@ TEST_F(LifetimeTest, InvokerWithoutListenerTellsNobody) {
   mBrowser.pump();
   delete target;
   EXPECT_EQ(0u, log->all().size());
-  EXPECT_TRUE(mTrace.containsText(
-      "Vor_FK_XPB TXPBAsyncInvoker::componentDisconnected of InvokerTestService_2.1 client"));
+  EXPECT_TRUE(mTrace.containsText("Vor_FK_XPB TXPBAsyncInvoker::componentDisconnected of " +
+                                  description() + " client"));
 }
 
 TEST_F(LifetimeTest, PostForAGoneInstanceIsRefusedAndFreed) {
@@ -126,11 +126,11 @@ TEST_F(LifetimeTest, PostForAGoneInstanceIsRefusedAndFreed) {
   mInstance->destroy();
 
   EXPECT_EQ(-1, invoker.callRequest(&CInvokerTestTarget::onNews, CKXString("gone")));
-  EXPECT_EQ(1u, mTrace.count(
-                    "Vor_FK_XPB TPluginAsyncInvoker::invokeAsync(), PluginInstance is invalid"));
+  EXPECT_EQ(
+      1u, mTrace.count("Vor_FK_XPB TPluginAsyncInvoker::invokeAsync(), PluginInstance is invalid"));
   EXPECT_EQ(1u, mTrace.count("Vor_FK_XPB invokeAsync() has failed, pid=" +
-                             std::to_string(KXOperatingSystem::getCurrentPID()) + ", tid=" +
-                             std::to_string(mPluginThread)));
+                             std::to_string(KXOperatingSystem::getCurrentPID()) +
+                             ", tid=" + std::to_string(mPluginThread)));
   EXPECT_EQ(0u, mBrowser.pendingAsyncCalls());
 }
 
@@ -159,6 +159,33 @@ TEST_F(LifetimeTest, PluginMemberInvokerDropsCallsQueuedAfterItIsGone) {
   mBrowser.pump();
   ASSERT_EQ(1u, target.count("news"));
   EXPECT_EQ("first", target.handled()[0].arguments);
+}
+
+TEST_F(LifetimeTest, QueuedAnswerStillRunsAfterItsWrapperWasReplaced) {
+  start();
+  bringUp();
+  mService.respondTo(P::REQUEST_ECHO, P::RESPONSE_ECHO, echoPayload(6, "queued"));
+  CInvokerTestTarget target(instance(), false);
+  target.registerAll();
+  int const number = target.invoker().callRequest(&P::requestEcho, 1, CKXString("x"));
+  idle();
+  ASSERT_EQ(1u, mBrowser.pendingAsyncCalls());
+  target.invoker().registerCallback(P::RESPONSE_ECHO, &P::responseEcho,
+                                    &CInvokerTestTarget::onEcho);  // deletes the old wrapper
+  mBrowser.pump();
+  ASSERT_EQ(1u, target.count("echo"));
+  EXPECT_EQ("6,queued", target.handled()[0].arguments);
+  EXPECT_EQ(number, target.handled()[0].clientSequenceNr);
+}
+
+TEST_F(LifetimeTest, RequestThatCannotBePostedGivesMinusOne) {
+  start();
+  CInvokerTestTarget target(instance(), false);
+  instance().getPlugin()->getXPBConnection()->stopConnection(0);
+  EXPECT_EQ(-1, target.invoker().callRequest(&P::requestPing));
+  EXPECT_TRUE(mTrace.containsText("Vor_FK_XPB invokeAsync() has failed, pid=" +
+                                  std::to_string(KXOperatingSystem::getCurrentPID()) +
+                                  ", tid=" + std::to_string(mPluginThread)));
 }
 
 TEST_F(LifetimeTest, InvokerWithoutClientIsInert) {

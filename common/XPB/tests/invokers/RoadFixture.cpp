@@ -51,7 +51,9 @@ void RoadFixture::bringDown() {
   ASSERT_FALSE(client()->isXPBConnected());
 }
 
-void RoadFixture::idle() { ASSERT_TRUE(CXPBBus::waitUntilIdle(5000)); }
+void RoadFixture::idle() {
+  ASSERT_TRUE(CXPBBus::waitUntilIdle(5000));
+}
 
 bool RoadFixture::pumpUntil(std::function<bool()> const& condition) {
   return mBrowser.pumpUntil(condition, std::chrono::milliseconds(5000));

@@ -29,6 +29,7 @@ class RoadFixture : public ::testing::Test {
   void start(std::function<void(testhost::CTestBrowser&)> const& configure = {});
   CPluginInstanceProxy const& instance() const { return mPlugin->getInstance(); }
   TXPBClient<CInvokerTestProxy>* client() const;
+  std::string description() const { return client()->getXPBDescription().c_str(); }
 
   // The peer comes up (or goes down) and the client has heard of it.
   void bringUp();

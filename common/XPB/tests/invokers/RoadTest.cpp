@@ -151,13 +151,38 @@ TEST_F(RoadTest, ReRegistrationReplacesTheHandlerAndKeepsOneSubscription) {
   target.invoker().registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK, P::INFORMATION_NEWS,
                                     &P::informationNews, &CInvokerTestTarget::onNews);
   EXPECT_TRUE(mTrace.containsText(
-      "Vor_FK_XPB Notification for this response processor is already set InvokerTestService_2.1"));
+      "Vor_FK_XPB Notification for this response processor is already set " + description()));
 
   CXPBOStream news;
   news.write(CKXString("once"));
   EXPECT_EQ(1, mService.inform(P::INFORMATION_NEWS, news));
   ASSERT_TRUE(pumpUntil([&] { return target.count("news") == 1; }));
   EXPECT_EQ(0u, target.count("busNews"));
+}
+
+TEST_F(RoadTest, InvokersOfOneInterfaceShareItsClientAndProxy) {
+  CXPBClientConnection* connection = instance().getPlugin()->getXPBConnection();
+  TXPBClient<CInvokerTestProxy>* found = connection->getXPBClient<CInvokerTestProxy>();
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ(found, connection->getXPBClient<CInvokerTestProxy>());
+  EXPECT_EQ(found->getCallTarget(), found->getCallTarget());
+  EXPECT_EQ(CInvokerTestProxy::ROLE_NAME, std::string(found->getCallTarget()->getRoleName()));
+  EXPECT_EQ(nullptr, connection->getXPBClient<CAbsentTestProxy>());
+  EXPECT_EQ(1u, mTrace.count("Vor_FK_XPB Client not found"));
+}
+
+TEST_F(RoadTest, PostedCallKeepsCopiesOfItsArguments) {
+  CInvokerTestTarget target(instance(), false);
+  TPluginAsyncInvoker<CInvokerTestTarget> invoker(&target, instance());
+  {
+    CKXString text("copied");
+    ASSERT_GT(invoker.callRequest(&CInvokerTestTarget::onEcho, 3, text), 0);
+    text = "changed";
+  }
+  mBrowser.pump();
+  ASSERT_EQ(1u, target.count("echo"));
+  EXPECT_EQ("3,copied", target.handled()[0].arguments);
+  EXPECT_EQ(-1, target.handled()[0].clientSequenceNr);  // answers no request
 }
 
 }  // namespace
