@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "containers/TKXMap.h"
 #include "containers/tests/CInstrumented.h"
 
 namespace {
@@ -181,6 +182,28 @@ TEST(TKXListTest, MovedListKeepsItsNodes) {
   source = std::move(moved);
   EXPECT_EQ(contents(source), (std::vector<int>{1, 2}));
   EXPECT_EQ(moved.size(), 0u);  // NOLINT
+}
+
+// As map values, lists move with every growth and erase of the map's storage; each must
+// keep its own nodes linked to its own sentinel.
+TEST(TKXListTest, ListsStayIntactAsMapValues) {
+  TKXMap<int, List> map;
+  for (int key = 9; key >= 0; --key) {
+    ASSERT_TRUE(map.insert(key, makeList({key, key * 10})));
+  }
+  map.get(map.find(3))->second.push_back(33);
+  map.erase(map.find(0));
+  map.set(5, makeList({55}));
+  TKXMap<int, List> copy(map);
+  map.shrink_to_fit();
+  copy = map;
+  ASSERT_EQ(map.size(), 9u);
+  for (const TKXMap<int, List>* each : {&map, &copy}) {
+    EXPECT_EQ(contents(each->get(0)->second), (std::vector<int>{1, 10}));
+    EXPECT_EQ(contents(each->get(each->find(3))->second), (std::vector<int>{3, 30, 33}));
+    EXPECT_EQ(contents(each->get(each->find(5))->second), (std::vector<int>{55}));
+    EXPECT_EQ(each->get(each->find(9))->second.size(), 2u);
+  }
 }
 
 }  // namespace

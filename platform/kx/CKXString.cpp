@@ -117,7 +117,8 @@ bool CKXString::reserve(unsigned int capacity) {
 }
 
 bool CKXString::charConstruct(char const* text, unsigned int length, unsigned int codePage) {
-  if (codePage != 0 || (text == nullptr && length != 0)) {
+  // A length of 0xFFFFFFFF leaves no room for the NUL.
+  if (codePage != 0 || (text == nullptr && length != 0) || length == 0xFFFFFFFFu) {
     return false;
   }
   if (length > mCapacity || mData == nullptr) {

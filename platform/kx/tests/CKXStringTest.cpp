@@ -158,6 +158,7 @@ TEST(CKXStringTest, CharConstructFromItsOwnReservedBuffer) {
   CKXString refused("keep");
   EXPECT_FALSE(refused.charConstruct("x", 1, 1252));
   EXPECT_FALSE(refused.charConstruct(nullptr, 3, 0));
+  EXPECT_FALSE(refused.charConstruct("x", 0xFFFFFFFFu, 0));
   EXPECT_STREQ("keep", refused.c_str());
 }
 

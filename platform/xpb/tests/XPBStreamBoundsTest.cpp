@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstddef>
 #include <vector>
 
 #include "platform/kx/CKXBuffer.h"
@@ -7,9 +9,49 @@
 #include "platform/xpb/CXPBIStream.h"
 #include "platform/xpb/CXPBOStream.h"
 
+// Present in sanitized builds: lets a test see every allocation the sanitizer makes.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            size_t),
+                                                         void (*freeHook)(const volatile void*))
+    __attribute__((weak));
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+
+// The largest block allocated while a CLargestAllocation lives; `available` is false where
+// the sanitizer's hooks are missing.
+class CLargestAllocation {
+ public:
+  CLargestAllocation() {
+    static bool const installed =
+        __sanitizer_install_malloc_and_free_hooks != nullptr &&
+        __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree) != 0;
+    available = installed;
+    largest().store(0);
+    recording().store(true);
+  }
+  ~CLargestAllocation() { recording().store(false); }
+  size_t bytes() const { return largest().load(); }
+  bool available = false;
+
+ private:
+  static std::atomic<bool>& recording() {
+    static std::atomic<bool> on{false};
+    return on;
+  }
+  static std::atomic<size_t>& largest() {
+    static std::atomic<size_t> size{0};
+    return size;
+  }
+  static void onMalloc(const volatile void*, size_t size) {
+    if (!recording().load()) return;
+    size_t seen = largest().load();
+    while (size > seen && !largest().compare_exchange_weak(seen, size)) {
+    }
+  }
+  static void onFree(const volatile void*) {}
+};
 
 struct SComposite {
   unsigned char flags = 0;
@@ -101,15 +143,21 @@ TEST(XPBStreamBounds, HostileCountsEndAtOnceWithoutALargeAllocation) {
     CXPBIStream strings;
     strings.load(c.bytes.data(), static_cast<unsigned>(c.bytes.size()));
     CKXString text("keep");
-    strings.read(text);
-    EXPECT_EQ(strings.getError(), CXPBStreamBase::ERROR_READ_PAST_END);
-    EXPECT_TRUE(text.isEmpty());
-    EXPECT_LT(text.getCapacity(), 64u);
-
     CXPBIStream buffers;
     buffers.load(c.bytes.data(), static_cast<unsigned>(c.bytes.size()));
     CKXBuffer blob(16);
-    buffers.read(blob);
+    {
+      // A count is checked against the bytes that remain before anything is allocated.
+      CLargestAllocation allocation;
+      strings.read(text);
+      buffers.read(blob);
+      if (allocation.available) {
+        EXPECT_LT(allocation.bytes(), 4096u);
+      }
+    }
+    EXPECT_EQ(strings.getError(), CXPBStreamBase::ERROR_READ_PAST_END);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_LT(text.getCapacity(), 64u);
     EXPECT_EQ(blob.getSize(), 0u);
     // A negative count is an empty buffer, not an error.
     bool const negative = (c.bytes[3] & 0x80) != 0;

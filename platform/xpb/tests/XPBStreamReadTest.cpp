@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/kx/CKXBuffer.h"
@@ -212,6 +213,53 @@ TEST(XPBStreamRead, LoadMakesCapacityTheDataSizeAndCopiesTheBytes) {
   stream.read(second);  // 2 of 4 bytes: the buffer behind the data is never read
   EXPECT_EQ(first, 1);
   EXPECT_EQ(stream.getError(), CXPBStreamBase::ERROR_READ_PAST_END);
+}
+
+// Room behind the data (here made with setCapacity) is never read: every read and every
+// count is bounded by the data size, not by the capacity.
+TEST(XPBStreamRead, ReadsStopAtTheDataEvenWithRoomBehindIt) {
+  struct SCase {
+    char const* name;
+    Bytes bytes;
+    std::function<void(CXPBIStream const&)> read;
+  };
+  SCase const cases[] = {
+      {"int",
+       {1, 0, 0, 0, 2, 0},
+       [](CXPBIStream const& in) {
+         int value = 0;
+         in.read(value);
+         in.read(value);
+       }},
+      {"byte",
+       {1},
+       [](CXPBIStream const& in) {
+         unsigned char value = 0;
+         in.read(value);
+         in.read(value);
+       }},
+      {"string count",
+       {8, 0, 0, 0, 'a', 'b'},
+       [](CXPBIStream const& in) {
+         CKXString text;
+         in.read(text);
+       }},
+      {"buffer count",
+       {8, 0, 0, 0, 1, 2},
+       [](CXPBIStream const& in) {
+         CKXBuffer buffer;
+         in.read(buffer);
+       }},
+  };
+  for (SCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loaded in(c.bytes);
+    ASSERT_GE(in.stream.setCapacity(256), 256u);
+    ASSERT_EQ(in.stream.getSize(), c.bytes.size());
+    c.read(in.stream);
+    EXPECT_EQ(in.stream.getError(), CXPBStreamBase::ERROR_READ_PAST_END);
+    EXPECT_LE(in.stream.getReadPosition(), in.stream.getSize());
+  }
 }
 
 TEST(XPBStreamRead, LoadFrameSplitsTheHeaderWordsFromThePayload) {
