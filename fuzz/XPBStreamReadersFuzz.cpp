@@ -15,43 +15,35 @@ void check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
+template <class T>
+void readScalar(CXPBIStream const& in) {
+  T v = 0;
+  in.read(v);
+}
+
 void readOne(CXPBIStream const& in, unsigned char op) {
   switch (op % 11) {
-    case 0: {
-      unsigned char v = 0;
-      in.read(v);
+    case 0:
+      readScalar<unsigned char>(in);
       break;
-    }
-    case 1: {
-      short v = 0;
-      in.read(v);
+    case 1:
+      readScalar<short>(in);
       break;
-    }
-    case 2: {
-      unsigned short v = 0;
-      in.read(v);
+    case 2:
+      readScalar<unsigned short>(in);
       break;
-    }
-    case 3: {
-      int v = 0;
-      in.read(v);
+    case 3:
+      readScalar<int>(in);
       break;
-    }
-    case 4: {
-      unsigned int v = 0;
-      in.read(v);
+    case 4:
+      readScalar<unsigned int>(in);
       break;
-    }
-    case 5: {
-      unsigned long long v = 0;
-      in.read(v);
+    case 5:
+      readScalar<unsigned long long>(in);
       break;
-    }
-    case 6: {
-      double v = 0;
-      in.read(v);
+    case 6:
+      readScalar<double>(in);
       break;
-    }
     case 7: {
       bool v = true;
       in.read(v);

@@ -4,12 +4,8 @@
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "common/Framework/CValueStringRepresentation.h"
 
-#define FENNICK_OBJECT_MEMBER_SCOPE(method)                                         \
-  extern CKXTraceScopeDef const                                                     \
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectMember_##method; \
-  CKXTraceScopeDef const                                                            \
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectMember_##method( \
-          "online_Fennick_common_Framework_CObjectMember", #method, 255)
+#define FENNICK_OBJECT_MEMBER_SCOPE(method) \
+  KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CObjectMember, method)
 
 FENNICK_OBJECT_MEMBER_SCOPE(invoke);
 FENNICK_OBJECT_MEMBER_SCOPE(SubscriptOperator);

@@ -5,12 +5,8 @@
 #include "common/Framework/CScriptableObjectBase.h"
 #include "common/Framework/CValueStringRepresentation.h"
 
-#define FENNICK_OBJECT_WRAPPER_SCOPE(method)                                         \
-  extern CKXTraceScopeDef const                                                      \
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectWrapper_##method; \
-  CKXTraceScopeDef const                                                             \
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectWrapper_##method( \
-          "online_Fennick_common_Framework_CObjectWrapper", #method, 255)
+#define FENNICK_OBJECT_WRAPPER_SCOPE(method) \
+  KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CObjectWrapper, method)
 
 FENNICK_OBJECT_WRAPPER_SCOPE(getProperty);
 FENNICK_OBJECT_WRAPPER_SCOPE(setProperty);

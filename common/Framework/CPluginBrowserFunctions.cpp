@@ -8,9 +8,7 @@
 #include "containers/TKXFormatString.h"
 #include "platform/kx/CKXTraceScope.h"
 
-#define PLUGIN_SCOPE(method)                                                                     \
-  CKXTraceScopeDef const gsTraceServerScopeDef_online_Fennick_common_Framework_CPlugin_##method( \
-      "online_Fennick_common_Framework_CPlugin", #method, 255)
+#define PLUGIN_SCOPE(method) KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPlugin, method)
 
 PLUGIN_SCOPE(getIdentifier);
 PLUGIN_SCOPE(getIdentifierStringRepresentation);
@@ -27,7 +25,7 @@ PLUGIN_SCOPE(copyVariant);
 
 #undef PLUGIN_SCOPE
 
-#define SCOPE(method) gsTraceServerScopeDef_online_Fennick_common_Framework_CPlugin_##method
+#define SCOPE(method) KX_TRACE_SCOPE(online_Fennick_common_Framework_CPlugin, method)
 
 void* CPlugin::memAlloc(uint32 size) const {
   CKXTraceScope trace(SCOPE(memAlloc));

@@ -10,10 +10,8 @@
 // query rather than an unresolved symbol.
 #pragma weak NPN_GetView_private
 
-#define INSTANCE_SCOPE(method)                                                        \
-  CKXTraceScopeDef const                                                              \
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstance_##method( \
-          "online_Fennick_common_Framework_CPluginInstance", #method, 255)
+#define INSTANCE_SCOPE(method) \
+  KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstance, method)
 
 INSTANCE_SCOPE(constructor);
 INSTANCE_SCOPE(createObject);
@@ -28,7 +26,7 @@ INSTANCE_SCOPE(nppGetValue);
 
 #undef INSTANCE_SCOPE
 
-#define SCOPE(method) gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstance_##method
+#define SCOPE(method) KX_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstance, method)
 
 namespace {
 

@@ -4,10 +4,8 @@
 #include "common/Framework/CPluginInstanceLock.h"
 #include "platform/kx/CKXTraceScope.h"
 
-#define PROXY_SCOPE(method)                                                                \
-  CKXTraceScopeDef const                                                                   \
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstanceProxy_##method( \
-          "online_Fennick_common_Framework_CPluginInstanceProxy", #method, 255)
+#define PROXY_SCOPE(method) \
+  KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstanceProxy, method)
 
 PROXY_SCOPE(getWindowID);
 PROXY_SCOPE(getPluginID);

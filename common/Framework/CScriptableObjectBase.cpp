@@ -5,15 +5,12 @@
 #include "common/Framework/CValueStringRepresentation.h"
 #include "common/Framework/TMethodWrapper.h"
 #include "platform/kx/CKXTraceScope.h"
+#include "platform/kx/KXTrace.h"
 
-#define FENNICK_SCRIPTABLE_BASE_SCOPE(method)                                               \
-  extern CKXTraceScopeDef const                                                             \
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CScriptableObjectBase_##method; \
-  CKXTraceScopeDef const                                                                    \
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CScriptableObjectBase_##method( \
-          "online_Fennick_common_Framework_CScriptableObjectBase", #method, 255)
+#define FENNICK_SCRIPTABLE_BASE_SCOPE(method) \
+  KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CScriptableObjectBase, method)
 #define FENNICK_SCRIPTABLE_BASE(method) \
-  gsTraceServerScopeDef_online_Fennick_common_Framework_CScriptableObjectBase_##method
+  KX_TRACE_SCOPE(online_Fennick_common_Framework_CScriptableObjectBase, method)
 
 FENNICK_SCRIPTABLE_BASE_SCOPE(constructor);
 FENNICK_SCRIPTABLE_BASE_SCOPE(destructor);
@@ -148,15 +145,23 @@ bool CScriptableObjectBase::invoke(NPIdentifier name, NPVariant const* args, uin
                                static_cast<void*>(&mNPObject));
     return false;
   }
-  CKXString const argumentText =
-      CValueStringRepresentation::getVariantListStringRepresentation(args, argCount);
+  // The argument text feeds only messages: built once, and only when someone sees them.
+  CKXString argumentText;
+  bool argumentTextBuilt = false;
+  auto const argumentsForMessage = [&]() -> char const* {
+    if (!argumentTextBuilt && KXTrace::isWanted(KXTrace::LEVEL_MESSAGE)) {
+      argumentText = CValueStringRepresentation::getVariantListStringRepresentation(args, argCount);
+      argumentTextBuilt = true;
+    }
+    return argumentText.c_str();
+  };
   // Wrappers live as long as this object; the final message is written only while it lives.
   CKXString const fallbackName = mMethods[first].second != nullptr ? CKXString() : quoted(name);
   CKXString const& methodName =
       mMethods[first].second != nullptr ? mMethods[first].second->getMethodName() : fallbackName;
   void* const npObject = &mNPObject;
   trace.sendFormattedMessage("Vor_FK_Framework invoke: Call method %s(%s) for %s (NPObject %p)",
-                             methodName.c_str(), argumentText.c_str(), mClassName.c_str(),
+                             methodName.c_str(), argumentsForMessage(), mClassName.c_str(),
                              npObject);
   int const count = static_cast<int>(mMethods.size());
   bool const reportErrors = first + 1 >= count || mMethods[first + 1].first != name;
@@ -189,7 +194,7 @@ bool CScriptableObjectBase::invoke(NPIdentifier name, NPVariant const* args, uin
   }
   trace.sendFormattedMessage(
       "Vor_FK_Framework invoke: Method call %s(%s) has %s for %s (NPObject %p)", methodName.c_str(),
-      argumentText.c_str(), accepted ? "succeeded" : "failed", mClassName.c_str(), npObject);
+      argumentsForMessage(), accepted ? "succeeded" : "failed", mClassName.c_str(), npObject);
   return accepted;
 }
 

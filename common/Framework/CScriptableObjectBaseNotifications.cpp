@@ -4,14 +4,10 @@
 #include "containers/TKXFormatString.h"
 #include "platform/kx/CKXTraceScope.h"
 
-#define FENNICK_NOTIFICATION_SCOPE(method)                                                  \
-  extern CKXTraceScopeDef const                                                             \
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CScriptableObjectBase_##method; \
-  CKXTraceScopeDef const                                                                    \
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CScriptableObjectBase_##method( \
-          "online_Fennick_common_Framework_CScriptableObjectBase", #method, 255)
+#define FENNICK_NOTIFICATION_SCOPE(method) \
+  KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CScriptableObjectBase, method)
 #define FENNICK_NOTIFICATION(method) \
-  gsTraceServerScopeDef_online_Fennick_common_Framework_CScriptableObjectBase_##method
+  KX_TRACE_SCOPE(online_Fennick_common_Framework_CScriptableObjectBase, method)
 
 FENNICK_NOTIFICATION_SCOPE(addNotification);
 FENNICK_NOTIFICATION_SCOPE(addPropertyUpdateNotification);

@@ -10,8 +10,23 @@
 
 namespace {
 
-void appendValueSeparator(CKXString& text) {
-  text.append(", ", 2);
+// The text forms of a list joined by ", "; a null list with a count is "<Invalid value list>".
+template <typename Form>
+CKXString joinedList(NPVariant const* values, unsigned int count, Form form) {
+  CKXString text;
+  if (values == nullptr) {
+    if (count != 0) {
+      text = "<Invalid value list>";
+    }
+    return text;
+  }
+  for (unsigned int i = 0; i < count; ++i) {
+    if (i != 0) {
+      text.append(", ", 2);
+    }
+    text.append(form(values[i]));
+  }
+  return text;
 }
 
 // A failing JSON.stringify reports its arguments as JSON text again: stop at one level.
@@ -139,20 +154,8 @@ CKXString CValueStringRepresentation::getNumberHexStringRepresentation<unsigned 
 
 CKXString CValueStringRepresentation::getVariantListStringRepresentation(NPVariant const* values,
                                                                          unsigned int count) {
-  CKXString text;
-  if (values == nullptr) {
-    if (count != 0) {
-      text = "<Invalid value list>";
-    }
-    return text;
-  }
-  for (unsigned int i = 0; i < count; ++i) {
-    if (i != 0) {
-      appendValueSeparator(text);
-    }
-    text.append(getValueStringRepresentation(values[i]));
-  }
-  return text;
+  return joinedList(values, count,
+                    [](NPVariant const& value) { return getValueStringRepresentation(value); });
 }
 
 CKXString CValueStringRepresentation::getVariantJSONStringRepresentation(
@@ -173,18 +176,7 @@ CKXString CValueStringRepresentation::getVariantJSONStringRepresentation(
 
 CKXString CValueStringRepresentation::getVariantListJSONStringRepresentation(
     CPluginInstanceProxy const& instance, NPVariant const* values, unsigned int count) {
-  CKXString text;
-  if (values == nullptr) {
-    if (count != 0) {
-      text = "<Invalid value list>";
-    }
-    return text;
-  }
-  for (unsigned int i = 0; i < count; ++i) {
-    if (i != 0) {
-      appendValueSeparator(text);
-    }
-    text.append(getVariantJSONStringRepresentation(instance, values[i]));
-  }
-  return text;
+  return joinedList(values, count, [&instance](NPVariant const& value) {
+    return getVariantJSONStringRepresentation(instance, value);
+  });
 }

@@ -8,9 +8,7 @@
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/KXOperatingSystem.h"
 
-#define ENTRY_SCOPE(method)                                                                    \
-  CKXTraceScopeDef const gsTraceServerScopeDef_online_Fennick_common_Framework_Entry_##method( \
-      "online_Fennick_common_Framework_Entry", #method, 255)
+#define ENTRY_SCOPE(method) KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_Entry, method)
 
 ENTRY_SCOPE(NPInitialize);
 ENTRY_SCOPE(NPShutdown);
@@ -20,7 +18,7 @@ ENTRY_SCOPE(NPPNew);
 
 #undef ENTRY_SCOPE
 
-#define SCOPE(method) gsTraceServerScopeDef_online_Fennick_common_Framework_Entry_##method
+#define SCOPE(method) KX_TRACE_SCOPE(online_Fennick_common_Framework_Entry, method)
 
 namespace {
 

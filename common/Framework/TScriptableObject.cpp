@@ -1,11 +1,7 @@
 #include "platform/kx/CKXTraceScopeDef.h"
 
-#define FENNICK_SCRIPTABLE_OBJECT_SCOPE(method)                                         \
-  extern CKXTraceScopeDef const                                                         \
-      gsTraceServerScopeDef_online_Fennick_common_Framework_TScriptableObject_##method; \
-  CKXTraceScopeDef const                                                                \
-      gsTraceServerScopeDef_online_Fennick_common_Framework_TScriptableObject_##method( \
-          "online_Fennick_common_Framework_TScriptableObject", #method, 255)
+#define FENNICK_SCRIPTABLE_OBJECT_SCOPE(method) \
+  KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_TScriptableObject, method)
 
 FENNICK_SCRIPTABLE_OBJECT_SCOPE(createObject);
 FENNICK_SCRIPTABLE_OBJECT_SCOPE(constructor);

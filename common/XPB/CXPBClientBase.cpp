@@ -291,18 +291,15 @@ void CXPBClientBase::processResponse(CXPBIStream& stream) {
   CKXTraceScope scope(sProcessResponse);
   unsigned int const updateId = stream.getUpdateId();
   int const sequenceNr = stream.getSequenceNr();
-  unsigned int const resultCode = stream.getResultCode();
   NXPBCommonHelpers::eXPBCallbackType const type = NXPBCommonHelpers::getCallbackType(updateId);
 
-  if (type == NXPBCommonHelpers::ATTRIBUTE_UPDATE_CALLBACK) {
-    attributeValueCacher.cacheData(
-        updateId, stream,
-        resultCode == XPB::RESULT_DATA_VALID ? XPB::DATA_STATE_VALID : XPB::DATA_STATE_INVALID);
-    CKXScopedLock lock(processorsMutex);
-    dispatchToSubscribersLocked(stream, updateId);
-    return;
+  bool const isAttribute = type == NXPBCommonHelpers::ATTRIBUTE_UPDATE_CALLBACK;
+  if (isAttribute) {
+    attributeValueCacher.cacheData(updateId, stream,
+                                   NXPBCommonHelpers::dataStateOf(stream.getResultCode()));
   }
-  if (sequenceNr == 0) {
+  // Attribute updates, and messages that answer no request, go to the id's subscribers.
+  if (isAttribute || sequenceNr == 0) {
     CKXScopedLock lock(processorsMutex);
     dispatchToSubscribersLocked(stream, updateId);
     return;

@@ -16,10 +16,6 @@ CKXTraceScopeDef const sUpdateAttribute(kScope, "updateAttribute", 255);
 
 std::atomic<unsigned long long> sNextSerial{1};
 
-XPB::DataStateType dataStateOf(unsigned int resultCode) {
-  return resultCode == XPB::RESULT_DATA_VALID ? XPB::DATA_STATE_VALID : XPB::DATA_STATE_INVALID;
-}
-
 // A copy of the message with its header words.
 void copyMessage(CXPBIStream const& from, unsigned int size, CXPBIStream& to) {
   to.setHeader(from.getResultCode(), from.getUpdateId(), from.getSequenceNr());
@@ -79,7 +75,7 @@ void CXPBResponseProcessor::processResponse(CXPBIStream& stream,
   parameters.clientSequenceNr = record.clientSequenceNr;
   parameters.xpbSequenceNr = record.xpbSequenceNr;
   parameters.keeper = this;
-  parameters.dataState = dataStateOf(stream.getResultCode());
+  parameters.dataState = NXPBCommonHelpers::dataStateOf(stream.getResultCode());
   parameters.resultCode = static_cast<int>(stream.getResultCode());
   parameters.callInPluginThread = entry.callInPluginThread;
   parameters.secondFlag = entry.secondFlag;

@@ -26,6 +26,10 @@ CKXString getStringRepresentationCallbackType(eXPBCallbackType type);
 CKXString getStringRepresentationCallbackType(unsigned int updateId);
 // The name without a copy; what the CKXString forms hold.
 char const* callbackTypeName(eXPBCallbackType type);
+// The data state a message's result code stands for: valid only for RESULT_DATA_VALID.
+inline XPB::DataStateType dataStateOf(unsigned int resultCode) {
+  return resultCode == XPB::RESULT_DATA_VALID ? XPB::DATA_STATE_VALID : XPB::DATA_STATE_INVALID;
+}
 
 // The record of one sent request.
 class CRequestData {

@@ -7,7 +7,7 @@
 #include "common/XPB/NXPBCommonHelpers.h"
 #include "common/XPB/TPluginAsyncInvoker.h"
 #include "common/XPB/TXPBResponseParameterWrapper.h"
-#include "common/XPB/XPBResponseTraceScopes.h"
+#include "common/XPB/XPBTraceScopes.h"
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/KXOperatingSystem.h"
 #include "platform/xpb/XPBTypes.h"

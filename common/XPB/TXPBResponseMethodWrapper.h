@@ -4,7 +4,7 @@
 #include "common/XPB/CXPBMethodWrapperBase.h"
 #include "common/XPB/TPluginAsyncInvoker.h"
 #include "common/XPB/TXPBResponseMethodCaller.h"
-#include "common/XPB/XPBResponseTraceScopes.h"
+#include "common/XPB/XPBTraceScopes.h"
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/KXOperatingSystem.h"
 #include "platform/xpb/CXPBIStream.h"

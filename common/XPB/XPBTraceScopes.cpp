@@ -36,3 +36,10 @@ CKXTraceScopeDef const sTMappedAttributeCallbackOnXPBAttributeUpdate(kMappedAttr
 CKXTraceScopeDef const sTMappedAttributeCallbackConstructor(kMappedAttribute, "constructor", 255);
 
 }  // namespace NXPBTraceScopes
+
+CKXTraceScopeDef const
+    gsTraceServerScopeDef_online_Fennick_common_XPB_TXPBResponseMethodWrapper_invoke(
+        "online_Fennick_common_XPB_TXPBResponseMethodWrapper", "invoke", 255);
+CKXTraceScopeDef const
+    gsTraceServerScopeDef_online_Fennick_common_XPB_TXPBResponseMethodCaller_callMethod(
+        "online_Fennick_common_XPB_TXPBResponseMethodCaller", "callMethod", 255);

@@ -26,3 +26,9 @@ extern CKXTraceScopeDef const sTMappedAttributeCallbackOnXPBAttributeUpdate;
 extern CKXTraceScopeDef const sTMappedAttributeCallbackConstructor;
 
 }  // namespace NXPBTraceScopes
+
+// The response wrappers' and their callers' scopes.
+extern CKXTraceScopeDef const
+    gsTraceServerScopeDef_online_Fennick_common_XPB_TXPBResponseMethodWrapper_invoke;
+extern CKXTraceScopeDef const
+    gsTraceServerScopeDef_online_Fennick_common_XPB_TXPBResponseMethodCaller_callMethod;

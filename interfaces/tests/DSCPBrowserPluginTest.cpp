@@ -6,9 +6,11 @@
 #include "interfaces/browser/CDSCPBrowserPluginXPBProxy.h"
 #include "interfaces/browser/DSCPBrowserPlugin.h"
 #include "interfaces/browser/DSCPBrowserPluginServiceCodec.h"
-#include "interfaces/tests/XPBTestBus.h"
 #include "interfaces/tests/XPBWireTestStreams.h"
 #include "interfaces/wire/XPBProxySupport.h"
+#include "platform/xpb/CXPBConnection.h"
+#include "testing/services/CTestBusThread.h"
+#include "testing/services/CTestService.h"
 
 namespace {
 
@@ -62,19 +64,23 @@ class CTestProxy : public Proxy {
 class DSCPBrowserPluginProxy : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(bus.get().add(proxy));
+    ASSERT_TRUE(connection.add(proxy));
     ASSERT_TRUE(service.up());
-    ASSERT_TRUE(bus.settle());
+    ASSERT_TRUE(settle());
     ASSERT_TRUE(proxy.isConnected());
   }
   void TearDown() override {
     service.leave();
-    bus.get().remove(proxy);
+    connection.remove(proxy);
   }
 
-  CRunningConnection bus;
+  // Until the bus has delivered everything queued (bounded).
+  bool settle() { return connection.waitUntilIdle(5000); }
+
+  CXPBConnection connection;
+  CTestBusThread busThread{connection};
   CTestProxy proxy;
-  CRecordingService service{"DSCPBrowserPlugin", "BrowserPluginCtrl"};
+  CTestService service{"DSCPBrowserPlugin", "BrowserPluginCtrl"};
 };
 
 std::vector<unsigned char> text(char const* characters, unsigned int padding) {
@@ -90,9 +96,9 @@ TEST_F(DSCPBrowserPluginProxy, RegisterCarriesTheTwoPairsAndTheProcessId) {
   int const sequenceNr = proxy.requestRegister("a/b", "a/b", pairs, 1234);
   ASSERT_GT(sequenceNr, 0);
 
-  auto received = service.received();
+  auto received = service.getRequests();
   ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0].updateId, 0u);
+  EXPECT_EQ(received[0].methodId, 0u);
   EXPECT_EQ(received[0].sequenceNr, sequenceNr);
   // Offsets: 0 and 8 the MIME strings, 16 the count, 20 "BrowserId" (to 33), 36 "1",
   // 44 "WebKitWindowID" (to 62), 64 "7", 72 the process id.
@@ -120,28 +126,28 @@ TEST_F(DSCPBrowserPluginProxy, RegisterCarriesTheTwoPairsAndTheProcessId) {
 
 TEST_F(DSCPBrowserPluginProxy, DeregisterCarriesOnlyThePluginId) {
   ASSERT_GT(proxy.requestDeregister(42), 0);
-  auto received = service.received();
+  auto received = service.getRequests();
   ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0].updateId, 6u);
+  EXPECT_EQ(received[0].methodId, 6u);
   EXPECT_EQ(received[0].payload, le32(42));
 }
 
 TEST_F(DSCPBrowserPluginProxy, RequestsGoOutWithTheirMethodIds) {
   proxy.requestSetWindow(1, 2, 3, 4, 5);
   proxy.requestDataAvailableEvent(9, "");
-  auto received = service.received();
+  auto received = service.getRequests();
   ASSERT_EQ(received.size(), 2u);
-  EXPECT_EQ(received[0].updateId, 1u);
+  EXPECT_EQ(received[0].methodId, 1u);
   EXPECT_EQ(received[0].payload, concat({le32(1), le32(2), le32(3), le32(4), le32(5)}));
-  EXPECT_EQ(received[1].updateId, 5u);
+  EXPECT_EQ(received[1].methodId, 5u);
   EXPECT_EQ(received[1].payload, concat({le32(9), le32(0)}));
 }
 
 TEST_F(DSCPBrowserPluginProxy, NothingIsSentWithoutThePeer) {
   service.down();
-  ASSERT_TRUE(bus.settle());
+  ASSERT_TRUE(settle());
   EXPECT_EQ(proxy.requestDeregister(42), -1);
-  EXPECT_TRUE(service.received().empty());
+  EXPECT_TRUE(service.getRequests().empty());
 }
 
 // A request whose stream cannot hold a value is not sent.
@@ -151,13 +157,13 @@ TEST_F(DSCPBrowserPluginProxy, RequestWithAStreamInErrorIsNotSent) {
     stream.setError(CXPBStreamBase::ERROR_NO_MEMORY);
   });
   EXPECT_EQ(result, -1);
-  EXPECT_TRUE(service.received().empty());
+  EXPECT_TRUE(service.getRequests().empty());
 }
 
 TEST_F(DSCPBrowserPluginProxy, PostsInternalEventsToTheBusThread) {
   int data = 0;
   EXPECT_EQ(proxy.postInternalEvent(-98765, &data), 1);
-  ASSERT_TRUE(bus.settle());
+  ASSERT_TRUE(settle());
   EXPECT_EQ(proxy.lastCode, -98765);
   EXPECT_EQ(proxy.lastData, &data);
 }
@@ -168,10 +174,10 @@ TEST_F(DSCPBrowserPluginProxy, OwnDispatcherDecodesTheRegistrationReply) {
                                                        static_cast<DSCPBrowserPlugin::eResult>(3));
   EXPECT_EQ(bytesOf(payload), concat({le32(42), le32(3)}));
   ASSERT_TRUE(proxy.requestRegister("a", "a", TKXVector<tNameValuePair>(), 1) > 0);
-  int const client = service.received()[0].clientHandle;
+  int const client = service.getRequests()[0].clientHandle;
   ASSERT_TRUE(service.sendMessage(client, 0x202, 0x80000000u, 1, payload));
   ASSERT_TRUE(service.sendMessage(client, 0x202, 0x80000000u, 1, le32(42).data(), 4));
-  ASSERT_TRUE(bus.settle());
+  ASSERT_TRUE(settle());
   EXPECT_EQ(proxy.registered, 42u);
   EXPECT_EQ(proxy.registerResult, 3u);
   EXPECT_EQ(proxy.invalid, 0x80000000u);  // the short second reply

@@ -11,9 +11,6 @@ namespace XPBWire {
 // Internal-event type with which a proxy posts to its connection.
 int const PROXY_INTERNAL_EVENT = 103;
 
-// Sends request `methodId` with the arguments that `writeArguments(CXPBOStream&)` writes.
-// The bus sequence number of the sent request, or -1 when the client is not connected or
-// an argument could not be stored (the request is then not sent).
 // The last request that the calling thread could not send because its client was not
 // connected, for the client side to answer it with a failure.
 struct SUnsentRequest {
@@ -25,6 +22,9 @@ inline SUnsentRequest& unsentRequest() {
   return request;
 }
 
+// Sends request `methodId` with the arguments that `writeArguments(CXPBOStream&)` writes.
+// The bus sequence number of the sent request, or -1 when the client is not connected or
+// an argument could not be stored (the request is then not sent).
 template <typename WriteArguments>
 int sendRequest(CXPBClient& client, unsigned int methodId, WriteArguments writeArguments) {
   if (!client.isConnected()) {

@@ -25,3 +25,11 @@ class CKXTraceScopeDef {
   char const* mMethod;
   unsigned char mLevel;
 };
+
+// Defines the scope `gsTraceServerScopeDef_<scopePath>_<method>` for the scope path
+// "<scopePath>" and the method "<method>" at level 255; KX_TRACE_SCOPE names it. Both
+// arguments are bare identifiers.
+#define KX_DEFINE_TRACE_SCOPE(scopePath, method)                              \
+  extern CKXTraceScopeDef const gsTraceServerScopeDef_##scopePath##_##method; \
+  CKXTraceScopeDef const gsTraceServerScopeDef_##scopePath##_##method(#scopePath, #method, 255)
+#define KX_TRACE_SCOPE(scopePath, method) gsTraceServerScopeDef_##scopePath##_##method

@@ -44,14 +44,6 @@ bool passesStderrFilter(KXTrace::Level level) {
   return static_cast<int>(level) <= gStderrLevel;
 }
 
-// A line that no one would see is not formatted at all.
-bool isWanted(KXTrace::Level level) {
-  pthread_rwlock_rdlock(&gSinkLock);
-  bool const wanted = gSink != nullptr || passesStderrFilter(level);
-  pthread_rwlock_unlock(&gSinkLock);
-  return wanted;
-}
-
 void writeToStderr(KXTrace::Level level, char const* scopePath, char const* method,
                    char const* text) {
   if (!passesStderrFilter(level)) {
@@ -64,6 +56,13 @@ void writeToStderr(KXTrace::Level level, char const* scopePath, char const* meth
 }  // namespace
 
 namespace KXTrace {
+
+bool isWanted(Level level) {
+  pthread_rwlock_rdlock(&gSinkLock);
+  bool const wanted = gSink != nullptr || passesStderrFilter(level);
+  pthread_rwlock_unlock(&gSinkLock);
+  return wanted;
+}
 
 ISink* setSink(ISink* sink) {
   pthread_rwlock_wrlock(&gSinkLock);
@@ -94,6 +93,7 @@ void send(Level level, char const* scopePath, char const* method, char const* te
 
 void sendFormatted(Level level, char const* scopePath, char const* method, char const* fmt,
                    va_list args) {
+  // A line that no one would see is not formatted at all.
   if (!isWanted(level)) {
     return;
   }

@@ -21,6 +21,10 @@ class ISink {
   virtual void write(Level level, char const* scopePath, char const* method, char const* text) = 0;
 };
 
+// Whether a line of `level` would reach anyone: a sink is installed, or the standard-error
+// filter lets the level pass. Lets a caller skip building text for a line no one sees.
+bool isWanted(Level level);
+
 // Installs `sink` (null: standard error) and returns the one it replaces. Waits for lines
 // under way in the replaced sink.
 ISink* setSink(ISink* sink);

@@ -3,8 +3,6 @@
 // through the client, its response processor and the invoker.
 #include <gtest/gtest.h>
 
-#include <string.h>
-
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -21,16 +19,17 @@
 #include "common/XPB/TXPBClientCreator.h"
 #include "interfaces/browser/BpcPluginContollerServiceCodec.h"
 #include "interfaces/browser/BpcSearchSpellerServiceCodec.h"
-#include "interfaces/browser/BpcSocialmediaServiceCodec.h"
 #include "interfaces/browser/BrowserPluginControlsServiceCodec.h"
 #include "interfaces/browser/CBpcPluginContollerXPBProxy.h"
 #include "interfaces/browser/CBpcSearchSpellerXPBProxy.h"
 #include "interfaces/browser/CBpcSocialmediaXPBProxy.h"
 #include "interfaces/browser/CBrowserPluginControlsXPBProxy.h"
+#include "interfaces/tests/browser_small/BrowserSmallPeerAnswers.h"
 #include "platform/npapi/npfunctions.h"
 #include "platform/xpb/CXPBBus.h"
 #include "platform/xpb/CXPBIStream.h"
 #include "platform/xpb/CXPBOStream.h"
+#include "testing/host/CPluginModule.h"
 #include "testing/host/CTestBrowser.h"
 #include "testing/services/CTestService.h"
 
@@ -188,10 +187,7 @@ class BrowserSmallInvokers : public ::testing::Test {
       : controllerService("BpcPluginContoller", "BpcPluginController_test"),
         controlsService("BrowserPluginControls", "Fennick_test"),
         spellerService("BpcSearchSpeller", "BpcSearchSpeller_test"),
-        socialmediaService("BpcSocialmedia", "BpcSocialmedia_test") {
-    memset(&pluginFuncs, 0, sizeof(pluginFuncs));
-    pluginFuncs.size = sizeof(pluginFuncs);
-  }
+        socialmediaService("BpcSocialmedia", "BpcSocialmedia_test") {}
 
   void SetUp() override {
     ASSERT_TRUE(sRegistered);
@@ -199,12 +195,12 @@ class BrowserSmallInvokers : public ::testing::Test {
          {&controllerService, &controlsService, &spellerService, &socialmediaService}) {
       ASSERT_TRUE(service->up());
     }
-    ASSERT_EQ(NP_Initialize(browser.functionTable(), &pluginFuncs), NPERR_NO_ERROR);
-    npp = browser.newInstance();
-    ASSERT_EQ(pluginFuncs.newp(const_cast<char*>(kHostMimeType), npp, NP_EMBED, 0, nullptr, nullptr,
-                               nullptr),
-              NPERR_NO_ERROR);
-    CPluginInstance* instance = static_cast<CPluginInstance*>(npp->pdata);
+    module.reset(new testhost::CPluginModule(
+        browser, {NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue}));
+    ASSERT_EQ(module->initialize(), NPERR_NO_ERROR);
+    testhost::CTestInstance* embedded = module->newInstance(kHostMimeType);
+    ASSERT_EQ(embedded->newResult(), NPERR_NO_ERROR);
+    CPluginInstance* instance = static_cast<CPluginInstance*>(embedded->npp()->pdata);
     ASSERT_NE(instance, nullptr);
     ASSERT_TRUE(CXPBBus::waitUntilIdle(5000));
     target.reset(new CBrowserSideTarget(CPluginInstanceProxy(*instance->getPlugin(), *instance)));
@@ -213,11 +209,7 @@ class BrowserSmallInvokers : public ::testing::Test {
 
   void TearDown() override {
     target.reset();
-    if (npp != nullptr && npp->pdata != nullptr) {
-      pluginFuncs.destroy(npp, nullptr);
-      browser.markDestroyed(npp);
-    }
-    NP_Shutdown();
+    module.reset();
   }
 
   // Runs the plugin thread's queue until the target has handled `count` calls.
@@ -227,8 +219,7 @@ class BrowserSmallInvokers : public ::testing::Test {
   }
 
   testhost::CTestBrowser browser;
-  NPPluginFuncs pluginFuncs;
-  NPP npp = nullptr;
+  std::unique_ptr<testhost::CPluginModule> module;
   CTestService controllerService;
   CTestService controlsService;
   CTestService spellerService;
@@ -237,15 +228,7 @@ class BrowserSmallInvokers : public ::testing::Test {
 };
 
 TEST_F(BrowserSmallInvokers, ControllerAnswersMemoryConsumptionAndCriticalState) {
-  controllerService.onMethod(5, [](CTestService& s, CReceivedRequest const& r) {
-    CXPBIStream in;
-    r.open(in);
-    int pluginId = 0;
-    BpcPluginContollerServiceCodec::readRequestMemoryConsumption(in, pluginId);
-    CXPBOStream out;
-    BpcPluginContollerServiceCodec::writeResponseMemoryConsumption(out, pluginId, 1000, 4000);
-    s.respond(r, 0x80000002u, out);
-  });
+  controllerService.onMethod(5, &answerMemoryConsumption);
   int const sequenceNr = target->controller.callRequest(
       memberOf<CControllerTestProxy>(&CBpcPluginContollerXPBProxy::requestMemoryConsumption), 7);
   ASSERT_GE(sequenceNr, 0);
@@ -326,19 +309,7 @@ TEST_F(BrowserSmallInvokers, SpellerAnswersOpenWithStatusResultAndSize) {
 }
 
 TEST_F(BrowserSmallInvokers, SocialmediaFailureReachesTheRequestFailedHandler) {
-  socialmediaService.onMethod(0, [](CTestService& s, CReceivedRequest const& r) {
-    CXPBIStream in;
-    r.open(in);
-    CKXString path;
-    bool flag = false;
-    int pluginId = 0;
-    BpcSocialmediaServiceCodec::readRequestSetBrowserAppsIcon(in, path, flag, pluginId);
-    EXPECT_TRUE(in.isGood());
-    EXPECT_EQ(path, "/mnt/icon.png");
-    EXPECT_TRUE(flag);
-    EXPECT_EQ(pluginId, 5);
-    s.fail(r, XPB::RESULT_BUSY);
-  });
+  socialmediaService.onMethod(0, &refuseBrowserAppsIcon);
   int const sequenceNr = target->socialmedia.callRequest(
       memberOf<CSocialmediaTestProxy>(&CBpcSocialmediaXPBProxy::requestSetBrowserAppsIcon),
       CKXString("/mnt/icon.png"), true, 5);

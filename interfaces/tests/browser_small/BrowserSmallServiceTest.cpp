@@ -9,7 +9,6 @@
 
 #include "interfaces/browser/BpcPluginContollerServiceCodec.h"
 #include "interfaces/browser/BpcSearchSpellerServiceCodec.h"
-#include "interfaces/browser/BpcSocialmediaServiceCodec.h"
 #include "interfaces/browser/BrowserPluginControlsServiceCodec.h"
 #include "interfaces/browser/CBpcPluginContollerXPBProxy.h"
 #include "interfaces/browser/CBpcSearchSpellerXPBProxy.h"
@@ -17,6 +16,7 @@
 #include "interfaces/browser/CBrowserPluginControlsXPBProxy.h"
 #include "interfaces/tests/XPBWireTestStreams.h"
 #include "interfaces/tests/browser_small/BrowserSmallBus.h"
+#include "interfaces/tests/browser_small/BrowserSmallPeerAnswers.h"
 #include "platform/xpb/CXPBIStream.h"
 #include "platform/xpb/CXPBOStream.h"
 
@@ -106,15 +106,7 @@ TEST_F(ControllerService, RequestsAreDecodedAndAnswersReachTheHandlers) {
     EXPECT_EQ(bytesOf(out), concat({le32(7), {1}}));  // the item number is a single byte
     s.inform(0x80000000u, out);
   });
-  service.onMethod(5, [](CTestService& s, CReceivedRequest const& r) {
-    CXPBIStream in;
-    r.open(in);
-    int pluginId = 0;
-    BpcPluginContollerServiceCodec::readRequestMemoryConsumption(in, pluginId);
-    CXPBOStream out;
-    BpcPluginContollerServiceCodec::writeResponseMemoryConsumption(out, pluginId, 1000, 4000);
-    s.respond(r, 0x80000002u, out);
-  });
+  service.onMethod(5, &answerMemoryConsumption);
   service.onMethod(7, [](CTestService& s, CReceivedRequest const& r) {
     CXPBIStream in;
     r.open(in);
@@ -296,19 +288,7 @@ class SocialmediaService : public TProxyOnBus<CSocialmediaProxy> {
 };
 
 TEST_F(SocialmediaService, IconRequestIsDecodedAndItsFailureReachesTheHandler) {
-  service.onMethod(0, [](CTestService& s, CReceivedRequest const& r) {
-    CXPBIStream in;
-    r.open(in);
-    CKXString path;
-    bool flag = false;
-    int pluginId = 0;
-    BpcSocialmediaServiceCodec::readRequestSetBrowserAppsIcon(in, path, flag, pluginId);
-    EXPECT_TRUE(in.isGood());
-    EXPECT_EQ(path, "/mnt/icon.png");
-    EXPECT_TRUE(flag);
-    EXPECT_EQ(pluginId, 5);
-    s.fail(r, XPB::RESULT_BUSY);
-  });
+  service.onMethod(0, &refuseBrowserAppsIcon);
   EXPECT_GT(proxy.requestSetBrowserAppsIcon("/mnt/icon.png", true, 5), 0);
   ASSERT_TRUE(CXPBBus::waitUntilIdle(kBusWait));
   EXPECT_EQ(proxy.log.lines(), (std::vector<std::string>{"failed 6"}));

@@ -122,4 +122,23 @@ INSTANTIATE_TEST_SUITE_P(
                       std::make_pair("3", kAll), std::make_pair("all", kAll),
                       std::make_pair("bogus", kWarnings)));
 
+// isWanted agrees with what would be written: the filter's levels without a sink, every
+// level with one. Exit code: bit 0 error, bit 1 warning, bit 2 message.
+void exitWithWantedLevels(char const* level) {
+  setenv("KX_TRACE_LEVEL", level, 1);
+  exit((KXTrace::isWanted(KXTrace::LEVEL_ERROR) ? 1 : 0) |
+       (KXTrace::isWanted(KXTrace::LEVEL_WARNING) ? 2 : 0) |
+       (KXTrace::isWanted(KXTrace::LEVEL_MESSAGE) ? 4 : 0));
+}
+
+TEST(KXTraceTest, IsWantedFollowsTheFilterAndTheSink) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(exitWithWantedLevels("none"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(exitWithWantedLevels("error"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(exitWithWantedLevels("warning"), ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(exitWithWantedLevels("all"), ::testing::ExitedWithCode(7), "");
+  CKXTraceCapture capture;
+  EXPECT_TRUE(KXTrace::isWanted(KXTrace::LEVEL_MESSAGE));
+}
+
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include "common/XPB/CXPBClientConnection.h"
 #include "common/XPB/TRoleName.h"
+#include "interfaces/wire/XPBProxySupport.h"
 #include "platform/kx/CKXString.h"
 #include "platform/xpb/CXPBClient.h"
-#include "platform/xpb/CXPBConnection.h"
 #include "platform/xpb/CXPBOStream.h"
 
 // A hand-written proxy of a test interface, shaped like the generated ones.
@@ -20,9 +20,7 @@ class CTestXPBProxy : public CXPBClient {
   explicit CTestXPBProxy(char const* role) : CXPBClient(SERVICE_NAME, role, 4, 0) {}
 
   int postInternalEvent(int code, void* data) {
-    CXPBConnection* connection = getConnection();
-    if (connection == nullptr) return 0;
-    return connection->postInternalEvent(103, getClientHandle(), code, data);
+    return XPBWire::postInternalEvent(*this, code, data);
   }
 
   virtual int requestEcho(int value, CKXString const& text) {
@@ -46,9 +44,7 @@ class CSecondTestXPBProxy : public CXPBClient {
  public:
   explicit CSecondTestXPBProxy(char const* role) : CXPBClient("SecondService", role, 1, 2) {}
   int postInternalEvent(int code, void* data) {
-    CXPBConnection* connection = getConnection();
-    if (connection == nullptr) return 0;
-    return connection->postInternalEvent(103, getClientHandle(), code, data);
+    return XPBWire::postInternalEvent(*this, code, data);
   }
 };
 
