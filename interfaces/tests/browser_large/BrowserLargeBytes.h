@@ -42,6 +42,7 @@ inline std::vector<unsigned char> f64(double value) {
 inline std::vector<unsigned char> text(char const* characters, unsigned int padding) {
   unsigned int const n = static_cast<unsigned int>(std::strlen(characters));
   std::vector<unsigned char> bytes = le32(n == 0 ? 0 : n + 1);
+  bytes.reserve(bytes.size() + n + 1 + padding);
   if (n != 0) bytes.insert(bytes.end(), characters, characters + n + 1);
   bytes.insert(bytes.end(), padding, 0);
   return bytes;
