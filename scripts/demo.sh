@@ -3,8 +3,8 @@
 # description and shuts it down. $1: the build directory.
 set -euo pipefail
 build="${1:?usage: demo.sh BUILD_DIR}"
-module="$build/plugin/libfennick.so"
-demo="$build/plugin/demo/fennick_demo"
+module="$build/module/libfennick.so"
+demo="$build/tools/demo/fennick_demo"
 for file in "$module" "$demo"; do
   if [[ ! -e "$file" ]]; then
     echo "demo: $file is missing; build first" >&2

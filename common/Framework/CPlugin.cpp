@@ -6,7 +6,7 @@
 
 #include "common/Framework/CMIMETypeHandlerRegistry.h"
 #include "common/Framework/CPluginInstance.h"
-#include "common/XPB/CXPBClientConnection.h"
+#include "common/XPB/core/CXPBClientConnection.h"
 #include "containers/TKXFormatString.h"
 #include "containers/TKXMap.h"
 #include "platform/kx/CKXTraceScope.h"

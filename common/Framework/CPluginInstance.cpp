@@ -3,6 +3,7 @@
 #include "common/Framework/CPlugin.h"
 #include "common/Framework/CPluginInstanceLock.h"
 #include "common/Framework/CPluginInstanceProxy.h"
+#include "common/Framework/IPluginRegistration.h"
 #include "common/Framework/IScriptableObjectCreator.h"
 #include "platform/kx/CKXTraceScope.h"
 
@@ -51,7 +52,7 @@ CPluginInstance::CPluginInstance(CPlugin& plugin, char* mimeType, NPNetscapeFunc
   mNpp->pdata = this;
   takeWindowObject();
   takeWindowId();
-  if (registrationRequired) createRegistrationInvoker();
+  if (registrationRequired) mRegistration = createPluginRegistration(*this);
   if (creator == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework ScriptableObjectCreator is null");
     return;

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "common/XPB/IXPBComponentConnectionListener.h"
+#include "common/XPB/core/IXPBComponentConnectionListener.h"
 #include "containers/TKXMap.h"
 #include "containers/TKXVector.h"
 #include "platform/kx/CKXString.h"
@@ -10,16 +10,12 @@
 #include "platform/npapi/npfunctions.h"
 #include "platform/npapi/npruntime.h"
 
-class CDSCPBrowserPluginXPBProxy;
 class CObjectWrapper;
 class CPlugin;
 class CPluginInstanceLock;
 class CPluginInstanceProxy;
+class IPluginRegistration;
 class IScriptableObjectCreator;
-template <class P, class Plugin>
-class TXPBAsyncInvoker;
-template <class P>
-class TXPBClient;
 namespace DSCPBrowserPlugin {
 enum eResult : unsigned int;
 }
@@ -50,6 +46,8 @@ class CPluginInstance : public IXPBComponentConnectionListener {
   CPlugin* getPlugin() const { return mPlugin; }
   int getWindowID() const { return mWindowId; }
   TKXMap<CKXString, CKXString> const& getParameters() const { return mParameters; }
+  CKXString const& getMimeType() const { return mMimeType; }
+  NPP getNpp() const { return mNpp; }
   // The window object with a new handle on this instance; empty when there is none.
   CObjectWrapper getWindowObject() const;
   // A new, empty JavaScript object made by the page's own Object(); empty on failure.
@@ -59,7 +57,7 @@ class CPluginInstance : public IXPBComponentConnectionListener {
   unsigned int getPluginID() const;
   // Posts the registration to the controller, once; nothing without a link to it.
   void sendRequestRegister() const;
-  // The controller's reply, on the bus thread.
+  // The controller's reply, on the bus thread (through the registration's invoker).
   void responseRegister(unsigned int pluginId, DSCPBrowserPlugin::eResult result);
 
   // The instance side of NPP_GetValue.
@@ -86,15 +84,10 @@ class CPluginInstance : public IXPBComponentConnectionListener {
   void addReferencingProxy(CPluginInstanceProxy* proxy) const;
   void removeReferencingProxy(CPluginInstanceProxy* proxy) const;
 
-  typedef TXPBAsyncInvoker<CDSCPBrowserPluginXPBProxy, CPluginInstance> CRegistrationInvoker;
-
   void takeWindowObject();
   void takeWindowId();
-  void createRegistrationInvoker();
-  // Deregisters when connected and registered, then deletes the invoker.
+  // Deregisters when registered, then deletes the registration.
   void releaseRegistration();
-  // The controller's client; null when the library has none.
-  TXPBClient<CDSCPBrowserPluginXPBProxy>* registrationClient() const;
   // Polls the received flag: 10 x 10 ms, then 10 x 100 ms.
   void waitForPluginId() const;
 
@@ -112,7 +105,7 @@ class CPluginInstance : public IXPBComponentConnectionListener {
   TKXMap<CKXString, CKXString> mParameters;
   mutable TKXVector<CPluginInstanceProxy*> mProxies;
   // Owned; null when the MIME type needs no registration.
-  CRegistrationInvoker* mRegistrationInvoker = nullptr;
+  IPluginRegistration* mRegistration = nullptr;
   CKXString mMimeType;
   CPluginInstanceLock* mLock;
 };

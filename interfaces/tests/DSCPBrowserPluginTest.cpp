@@ -3,11 +3,11 @@
 #include <atomic>
 #include <type_traits>
 
+#include "common/XPB/wire/XPBProxySupport.h"
+#include "common/XPB/wire/tests/XPBWireTestStreams.h"
 #include "interfaces/browser/CDSCPBrowserPluginXPBProxy.h"
 #include "interfaces/browser/DSCPBrowserPlugin.h"
 #include "interfaces/browser/DSCPBrowserPluginServiceCodec.h"
-#include "interfaces/tests/XPBWireTestStreams.h"
-#include "interfaces/wire/XPBProxySupport.h"
 #include "platform/xpb/CXPBConnection.h"
 #include "testing/services/CTestBusThread.h"
 #include "testing/services/CTestService.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "interfaces/tests/XPBWireTestStreams.h"
+#include "common/XPB/wire/tests/XPBWireTestStreams.h"
 
 // Hand-written payload pieces beyond the 32-bit words of XPBWireTestStreams.h.
 inline std::vector<unsigned char> byte(unsigned char value) {

@@ -3,11 +3,11 @@
 #include <functional>
 #include <vector>
 
+#include "common/XPB/wire/tests/XPBWireTestStreams.h"
 #include "interfaces/browser/CBpcPluginContollerXPBProxy.h"
 #include "interfaces/browser/CBpcSearchSpellerXPBProxy.h"
 #include "interfaces/browser/CBpcSocialmediaXPBProxy.h"
 #include "interfaces/browser/CBrowserPluginControlsXPBProxy.h"
-#include "interfaces/tests/XPBWireTestStreams.h"
 #include "interfaces/tests/browser_small/BrowserSmallBus.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/XPB/wire/tests/XPBWireTestStreams.h"
 #include "interfaces/browser/BpcPluginContollerServiceCodec.h"
 #include "interfaces/browser/BpcSearchSpellerServiceCodec.h"
 #include "interfaces/browser/BrowserPluginControlsServiceCodec.h"
@@ -14,7 +15,6 @@
 #include "interfaces/browser/CBpcSearchSpellerXPBProxy.h"
 #include "interfaces/browser/CBpcSocialmediaXPBProxy.h"
 #include "interfaces/browser/CBrowserPluginControlsXPBProxy.h"
-#include "interfaces/tests/XPBWireTestStreams.h"
 #include "interfaces/tests/browser_small/BrowserSmallBus.h"
 #include "interfaces/tests/browser_small/BrowserSmallPeerAnswers.h"
 #include "platform/xpb/CXPBIStream.h"

@@ -2,9 +2,9 @@
 
 #include <type_traits>
 
+#include "common/XPB/wire/tests/XPBWireTestStreams.h"
 #include "interfaces/browser/BPCCommonTypes.h"
 #include "interfaces/browser/FennickTypes.h"
-#include "interfaces/tests/XPBWireTestStreams.h"
 #include "platform/xpb/CXPBIStream.h"
 #include "platform/xpb/CXPBOStream.h"
 

@@ -16,7 +16,7 @@ def hex_id(value):
 def base_includes(desc_types, extra=()):
     """The headers the declarations of a namespace need."""
     includes = {"platform/kx/CKXString.h", "platform/kx/CKXBuffer.h",
-                "containers/TKXVector.h", "interfaces/wire/TXPBValueReader.h",
+                "containers/TKXVector.h", "common/XPB/wire/TXPBValueReader.h",
                 "platform/xpb/XPBTypes.h"}
     if any(d.kind == "map" for d in desc_types):
         includes.update({"containers/TKXMap.h", "platform/xpb/XPBBefore.h"})

@@ -48,9 +48,9 @@ def _payload_writer(message, function):
 
 def emit_source(desc):
     ns = names.codec_namespace(desc.name)
-    includes = {_codec_header(desc), "interfaces/wire/XPBWireList.h"}
+    includes = {_codec_header(desc), "common/XPB/wire/XPBWireList.h"}
     if any(d.kind == "map" for d in desc.types):
-        includes.add("interfaces/wire/XPBWireMap.h")
+        includes.add("common/XPB/wire/XPBWireMap.h")
     out = [cpp.banner(desc)] + cpp.include_lines(includes) + ["", "namespace %s {" % ns, ""]
     for decl in desc.types:
         for side in ("write", "read"):

@@ -106,9 +106,9 @@ def _chain_readers(desc):
 
 
 def emit_source(desc):
-    includes = {names.header_path(desc), "interfaces/wire/XPBWireList.h"}
+    includes = {names.header_path(desc), "common/XPB/wire/XPBWireList.h"}
     if any(d.kind == "map" for d in desc.types):
-        includes.add("interfaces/wire/XPBWireMap.h")
+        includes.add("common/XPB/wire/XPBWireMap.h")
     out = [cpp.banner(desc)] + cpp.include_lines(includes) + ["", "namespace %s {" % desc.name,
                                                                 ""]
     if desc.kind == "interface":

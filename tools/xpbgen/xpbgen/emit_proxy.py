@@ -74,8 +74,8 @@ def emit_source(desc):
     ns = desc.name
     out = [cpp.banner(desc)]
     out += cpp.include_lines({"interfaces/%s/%s.h" % (desc.folder, cls),
-                              "interfaces/wire/XPBProxySupport.h",
-                              "interfaces/wire/XPBWireValues.h",
+                              "common/XPB/wire/XPBProxySupport.h",
+                              "common/XPB/wire/XPBWireValues.h",
                               "platform/xpb/CXPBIStream.h"})
     out += ["",
             "%s::%s(char const* serviceName, char const* roleName)" % (cls, cls),

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Framework/CBrowserId.h"
+#include "common/BrowserId/CBrowserId.h"
 #include "common/Framework/CMIMETypeHandlerRegistry.h"
 #include "common/Framework/tests/module/ModuleTestSupport.h"
 #include "platform/kx/testing/CKXTraceCapture.h"

@@ -1,0 +1,56 @@
+# The plugin kit's build side.
+#
+# fennick_add_plugin(NAME SOURCES file... [TESTS file...] [TEST_LIBS lib...] [MODULE module])
+#   The plugin's sources become the object library plugin_<NAME> on the core target. Its
+#   objects go into the shared object MODULE (default: fennick, i.e. libfennick.so), so the
+#   plugin's registration is always linked. TESTS become the threaded test <NAME>_plugin_test,
+#   linked with the same objects and the plugin-test fixture; it loads the built MODULE through
+#   the test browser's loader (FENNICK_MODULE_PATH).
+#
+# fennick_add_module(NAME) (module/CMakeLists.txt): lib<NAME>.so from the core and every plugin
+#   registered for it, exporting exactly the four NPAPI entry points.
+
+function(fennick_add_plugin name)
+  cmake_parse_arguments(P "" "MODULE" "SOURCES;TESTS;TEST_LIBS" ${ARGN})
+  if(NOT P_MODULE)
+    set(P_MODULE fennick)
+  endif()
+  if(NOT P_SOURCES)
+    message(FATAL_ERROR "fennick_add_plugin(${name}): no SOURCES")
+  endif()
+  set(target plugin_${name})
+  add_library(${target} OBJECT ${P_SOURCES})
+  target_link_libraries(${target} PUBLIC fennickcore)
+  set_property(GLOBAL APPEND PROPERTY FENNICK_MODULE_PLUGINS_${P_MODULE} ${target})
+  get_property(modules GLOBAL PROPERTY FENNICK_MODULES)
+  if(NOT P_MODULE IN_LIST modules)
+    set_property(GLOBAL APPEND PROPERTY FENNICK_MODULES ${P_MODULE})
+  endif()
+  if(P_TESTS)
+    set(test ${name}_plugin_test)
+    fennick_add_test(${test}
+      SOURCES ${P_TESTS}
+      LIBS ${target} fennickcore pluginfixture ${P_TEST_LIBS}
+      THREADED)
+    add_dependencies(${test} ${P_MODULE})
+    target_compile_definitions(${test} PRIVATE FENNICK_MODULE_PATH="$<TARGET_FILE:${P_MODULE}>")
+  endif()
+endfunction()
+
+function(fennick_add_module name)
+  get_property(plugins GLOBAL PROPERTY FENNICK_MODULE_PLUGINS_${name})
+  add_library(${name} SHARED ${FENNICK_MODULE_DIR}/FennickModule.cpp)
+  target_link_libraries(${name} PRIVATE fennickcore ${plugins})
+  # nodelete: the module stays mapped after the browser unloads it. A bus thread that did not
+  # end in time at shut-down is abandoned, not joined, and must never run unmapped code.
+  target_link_options(${name} PRIVATE
+    "-Wl,--version-script=${FENNICK_MODULE_DIR}/fennick.map" "-Wl,--no-undefined-version"
+    "-Wl,-z,nodelete" "-Wl,--no-undefined")
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${FENNICK_MODULE_DIR}/fennick.map)
+  add_test(NAME ${name}_exports
+    COMMAND ${FENNICK_MODULE_DIR}/check-exports.sh $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}_exports PROPERTIES LABELS unit)
+endfunction()

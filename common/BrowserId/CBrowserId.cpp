@@ -1,0 +1,98 @@
+#include "common/BrowserId/CBrowserId.h"
+
+#include <stdlib.h>
+
+#include "platform/kx/CKXTraceScope.h"
+
+CKXTraceScopeDef const
+    gsTraceServerScopeDef_online_Fennick_common_Framework_CBrowserId_initializeBrowserId(
+        "online_Fennick_common_Framework_CBrowserId", "initializeBrowserId", 255);
+
+// After the trace-scope definition: both are built by this file's static initialiser, in order.
+CBrowserId CBrowserId::sBrowserId;
+
+namespace {
+
+struct SBrowserKind {
+  CBrowserId::EPlatform platform;
+  CBrowserId::EInstance instance;
+};
+
+// Indexed by browser id - 1.
+SBrowserKind const kBrowserKinds[] = {
+    {CBrowserId::PLATFORM_HU, CBrowserId::INSTANCE_GAV},
+    {CBrowserId::PLATFORM_HU, CBrowserId::INSTANCE_FEL},
+    {CBrowserId::PLATFORM_HU, CBrowserId::INSTANCE_WID},
+    {CBrowserId::PLATFORM_RSE_RIGHT, CBrowserId::INSTANCE_GAV},
+    {CBrowserId::PLATFORM_RSE_RIGHT, CBrowserId::INSTANCE_FEL},
+    {CBrowserId::PLATFORM_RSE_LEFT, CBrowserId::INSTANCE_GAV},
+    {CBrowserId::PLATFORM_RSE_LEFT, CBrowserId::INSTANCE_FEL},
+    {CBrowserId::PLATFORM_HU, CBrowserId::INSTANCE_ENT},
+    {CBrowserId::PLATFORM_RSE_RIGHT, CBrowserId::INSTANCE_ENT},
+    {CBrowserId::PLATFORM_RSE_LEFT, CBrowserId::INSTANCE_ENT},
+    {CBrowserId::PLATFORM_HU, CBrowserId::INSTANCE_MAIN},
+    {CBrowserId::PLATFORM_RSE_RIGHT, CBrowserId::INSTANCE_MAIN},
+    {CBrowserId::PLATFORM_RSE_LEFT, CBrowserId::INSTANCE_MAIN},
+};
+unsigned long const kBrowserKindCount = sizeof(kBrowserKinds) / sizeof(kBrowserKinds[0]);
+
+}  // namespace
+
+CBrowserId::CBrowserId() : browserId(0), platform(PLATFORM_UNKNOWN), instance(INSTANCE_UNKNOWN) {
+  CKXTraceScope trace(
+      gsTraceServerScopeDef_online_Fennick_common_Framework_CBrowserId_initializeBrowserId);
+  char const* text = getenv("KX_BROWSER_ID");
+  if (text == nullptr) {
+    trace.sendFormattedError("Vor_FK_Framework KX_BROWSER_ID environment variable is not set");
+    return;
+  }
+  char* end = nullptr;
+  unsigned long const value = strtoul(text, &end, 10);
+  browserId = static_cast<uint32_t>(value);
+  if (end == nullptr || *end != '\0') {
+    trace.sendFormattedError("Vor_FK_Framework Invalid value of KX_BROWSER_ID=\"%s\"", text);
+    browserId = 0;
+    return;
+  }
+  if (value >= 1 && value <= kBrowserKindCount) {
+    platform = kBrowserKinds[value - 1].platform;
+    instance = kBrowserKinds[value - 1].instance;
+  } else {
+    trace.sendFormattedError("Vor_FK_Framework Unknown browser id: %u", browserId);
+  }
+  trace.sendFormattedMessage("Vor_FK_Framework BrowserId=%u, PlatformId=%s, InstanceId=%s",
+                             browserId, getPlatformStringRepresentation().c_str(),
+                             getInstanceStringRepresentation().c_str());
+}
+
+CKXString CBrowserId::getPlatformStringRepresentation() const {
+  switch (platform) {
+    case PLATFORM_UNKNOWN:
+      return "UNKNOWN";
+    case PLATFORM_HU:
+      return "HU";
+    case PLATFORM_RSE_RIGHT:
+      return "RSE RIGHT";
+    case PLATFORM_RSE_LEFT:
+      return "RSE LEFT";
+  }
+  return "INVALID";
+}
+
+CKXString CBrowserId::getInstanceStringRepresentation() const {
+  switch (instance) {
+    case INSTANCE_UNKNOWN:
+      return "UNKNOWN";
+    case INSTANCE_GAV:
+      return "GAV";
+    case INSTANCE_FEL:
+      return "FEL";
+    case INSTANCE_WID:
+      return "WID";
+    case INSTANCE_ENT:
+      return "ENT";
+    case INSTANCE_MAIN:
+      return "MAIN";
+  }
+  return "INVALID";
+}

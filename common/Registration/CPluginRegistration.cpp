@@ -1,0 +1,57 @@
+#include "common/Registration/CPluginRegistration.h"
+
+#include <new>
+
+#include "common/BrowserId/CBrowserId.h"
+#include "common/Framework/CPlugin.h"
+#include "common/Framework/CPluginInstance.h"
+#include "common/Framework/CPluginInstanceProxy.h"
+#include "common/XPB/core/CXPBClientConnection.h"
+#include "common/XPB/core/TXPBClientCreator.h"
+#include "containers/TKXFormatString.h"
+#include "platform/kx/KXOperatingSystem.h"
+
+FENNICK_XPB_DECLARE_CLIENT_CREATOR(CDSCPBrowserPluginXPBProxy);
+
+IPluginRegistration* createPluginRegistration(CPluginInstance& instance) {
+  return new (std::nothrow) CPluginRegistration(instance);
+}
+
+CPluginRegistration::CPluginRegistration(CPluginInstance& instance)
+    : mInstance(instance),
+      mInvoker(CPluginInstanceProxy(*instance.getPlugin(), instance), instance, &instance) {
+  mInvoker.registerCallback(DSCPBrowserPlugin::UPD_ID_responseRegister,
+                            &CDSCPBrowserPluginXPBProxy::responseRegister,
+                            &CPluginInstance::responseRegister, false);
+}
+
+TXPBClient<CDSCPBrowserPluginXPBProxy>* CPluginRegistration::client() const {
+  CXPBClientConnection* connection = mInstance.getPlugin()->getXPBConnection();
+  return connection != nullptr ? connection->getXPBClient<CDSCPBrowserPluginXPBProxy>() : nullptr;
+}
+
+bool CPluginRegistration::sendRequestRegister() {
+  if (mSent) return true;
+  TXPBClient<CDSCPBrowserPluginXPBProxy>* controller = client();
+  if (controller == nullptr || !controller->ensureXPBConnected()) return false;
+  TKXMap<CKXString, CKXString> const& parameters = mInstance.getParameters();
+  TKXVector<DSCPBrowserPlugin::tNameValuePair> pairs(2 + static_cast<int>(parameters.size()));
+  pairs.push_back(DSCPBrowserPlugin::tNameValuePair(
+      "BrowserId", CKXString(TKXFormatString<16>("%u", CBrowserId::sBrowserId.browserId))));
+  pairs.push_back(DSCPBrowserPlugin::tNameValuePair(
+      "WebKitWindowID", CKXString(TKXFormatString<16>("%d", mInstance.getWindowID()))));
+  for (TKXPair<CKXString, CKXString> const& parameter : parameters) {
+    pairs.push_back(DSCPBrowserPlugin::tNameValuePair(parameter.first, parameter.second));
+  }
+  mInvoker.callRequest(&CDSCPBrowserPluginXPBProxy::requestRegister, mInstance.getMimeType(),
+                       mInstance.getMimeType(), pairs, KXOperatingSystem::getCurrentPID());
+  // Counted as sent even when the post failed: the reply is then waited for in vain, once.
+  mSent = true;
+  return true;
+}
+
+void CPluginRegistration::sendRequestDeregister(unsigned int pluginId) {
+  TXPBClient<CDSCPBrowserPluginXPBProxy>* controller = client();
+  if (controller == nullptr || !controller->isXPBConnected()) return;
+  mInvoker.callRequest(&CDSCPBrowserPluginXPBProxy::requestDeregister, pluginId);
+}

@@ -1,0 +1,379 @@
+#include "common/XPB/core/CXPBClientBase.h"
+
+#include "common/XPB/core/CXPBResponseProcessor.h"
+#include "platform/kx/CKXTraceScope.h"
+#include "platform/kx/KXOperatingSystem.h"
+#include "platform/xpb/CXPBIStream.h"
+
+using NXPBCommonHelpers::CRequestData;
+
+namespace {
+char const kScope[] = "online_Fennick_common_XPB_CXPBClientBase";
+CKXTraceScopeDef const sWaitForInterfaceConnect(kScope, "waitForInterfaceConnect", 255);
+CKXTraceScopeDef const sProcessResponse(kScope, "processResponse", 255);
+CKXTraceScopeDef const sComponentConnected(kScope, "componentConnected", 255);
+CKXTraceScopeDef const sComponentDisconnected(kScope, "componentDisconnected", 255);
+CKXTraceScopeDef const sAddResponseProcessor(kScope, "addResponseProcessor", 255);
+CKXTraceScopeDef const sRemoveResponseProcessor(kScope, "removeResponseProcessor", 255);
+CKXTraceScopeDef const sSetNotification(kScope, "setNotification", 255);
+CKXTraceScopeDef const sClearNotification(kScope, "clearNotification", 255);
+}  // namespace
+
+CXPBClientBase::CXPBClientBase()
+    : connectWaitGivenUp(false),
+      processorsMutex(true, CKXMutex::NONRECURSIVE),
+      listenersMutex(true, CKXMutex::NONRECURSIVE) {}
+
+CXPBClientBase::~CXPBClientBase() {
+  CKXScopedLock lock(processorsMutex);
+  sequenceNrMap.clear();
+}
+
+bool CXPBClientBase::isXPBConnected() const {
+  IXPBImplementation const* implementation = getXPBImplementation();
+  return implementation != nullptr && implementation->isConnected();
+}
+
+bool CXPBClientBase::ensureXPBConnected() {
+  if (!isXPBConnected() && !connectWaitGivenUp.load(std::memory_order_relaxed)) {
+    waitForInterfaceConnect(5, 10);
+    if (!isXPBConnected()) waitForInterfaceConnect(9, 100);
+    if (!isXPBConnected()) connectWaitGivenUp.store(true, std::memory_order_relaxed);
+  }
+  return isXPBConnected();
+}
+
+void CXPBClientBase::waitForInterfaceConnect(unsigned int times, unsigned int ms) const {
+  CKXTraceScope scope(sWaitForInterfaceConnect);
+  CKXString const description = getXPBDescription();
+  scope.sendFormattedMessage(
+      "Vor_FK_XPB XPB client are not connected to component with role name %s at the moment. "
+      "To allow client to connect wait for %dms %d times",
+      description.c_str(), static_cast<int>(ms), static_cast<int>(times));
+  for (unsigned int i = 0; i < times; ++i) {
+    if (isXPBConnected()) {
+      scope.sendFormattedMessage(
+          "Vor_FK_XPB XPB Client successfully connected to component with role name %s. "
+          "Stopping wait process",
+          description.c_str());
+      return;
+    }
+    scope.sendFormattedMessage(
+        "Vor_FK_XPB XPB still not connected to component with role name %s at the moment. "
+        "Waiting for connection for next %dms (wait iteration %d of %d)",
+        description.c_str(), static_cast<int>(ms), static_cast<int>(i), static_cast<int>(times));
+    KXOperatingSystem::sleepMs(ms);
+  }
+}
+
+CKXString CXPBClientBase::getXPBDescription() const {
+  IXPBImplementation const* implementation = getXPBImplementation();
+  return implementation != nullptr ? implementation->getXPBDescription() : CKXString();
+}
+
+int CXPBClientBase::callRequestAsync(CXPBRequestContainer* container) {
+  IXPBImplementation* implementation = getXPBImplementation();
+  return implementation != nullptr ? implementation->callRequestAsync(container) : 0;
+}
+
+bool CXPBClientBase::isRegisteredLocked(CXPBResponseProcessor* processor,
+                                        unsigned long long processorSerial) const {
+  if (processor == nullptr || responseProcessors.find(processor) < 0) return false;
+  return processorSerial == 0 || processor->getSerial() == processorSerial;
+}
+
+void CXPBClientBase::putSequenceNrMap(int xpbSequenceNr, CRequestData const& record) {
+  putSequenceNrMap(xpbSequenceNr, record, 0);
+}
+
+void CXPBClientBase::putSequenceNrMap(int xpbSequenceNr, CRequestData const& record,
+                                      unsigned long long processorSerial) {
+  CKXScopedLock lock(processorsMutex);
+  // A processor that already left would never take the answer; a later one built at its
+  // address must not take it either.
+  if (!isRegisteredLocked(record.responseProcessor, processorSerial)) return;
+  SPendingRequest pending;
+  pending.record = record;
+  pending.processorSerial = record.responseProcessor->getSerial();
+  sequenceNrMap.set(xpbSequenceNr, pending);
+}
+
+void CXPBClientBase::answerUnsentRequest(unsigned int requestId, CRequestData const& record,
+                                         unsigned long long processorSerial) {
+  CXPBIStream failure;
+  failure.setHeader(XPB::RESULT_NOT_CONNECTED, requestId, 0);
+  CKXScopedLock lock(processorsMutex);
+  if (!isRegisteredLocked(record.responseProcessor, processorSerial)) return;
+  record.responseProcessor->processResponse(failure, record, 0, requestId);
+}
+
+CXPBClientBase::SPendingRequest CXPBClientBase::takeRequestLocked(int xpbSequenceNr) {
+  SPendingRequest pending;
+  if (xpbSequenceNr < 1) return pending;
+  int const index = sequenceNrMap.find(xpbSequenceNr);
+  if (index < 0) return pending;
+  pending = sequenceNrMap.get(index)->second;
+  sequenceNrMap.erase(index);
+  return pending;
+}
+
+CRequestData CXPBClientBase::getRequestData(int xpbSequenceNr) {
+  CKXScopedLock lock(processorsMutex);
+  return takeRequestLocked(xpbSequenceNr).record;
+}
+
+void CXPBClientBase::dropRecordsOfLocked(CXPBResponseProcessor* processor) {
+  for (int i = static_cast<int>(sequenceNrMap.size()) - 1; i >= 0; --i) {
+    if (sequenceNrMap.get(i)->second.record.responseProcessor == processor) sequenceNrMap.erase(i);
+  }
+}
+
+void CXPBClientBase::addResponseProcessor(CXPBResponseProcessor* processor) {
+  CKXTraceScope scope(sAddResponseProcessor);
+  CKXScopedLock lock(processorsMutex);
+  if (responseProcessors.find(processor) >= 0) {
+    scope.sendFormattedError("Vor_FK_XPB Response processor already added to this XPB client");
+    return;
+  }
+  responseProcessors.push_back(processor);
+}
+
+void CXPBClientBase::removeResponseProcessor(CXPBResponseProcessor* processor) {
+  CKXTraceScope scope(sRemoveResponseProcessor);
+  TKXVector<unsigned int> subscribed;
+  {
+    CKXScopedLock lock(processorsMutex);
+    int const index = responseProcessors.find(processor);
+    if (index < 0) {
+      scope.sendFormattedError("Vor_FK_XPB Response processor is not added to this XPB client");
+      return;
+    }
+    for (int i = 0; i < static_cast<int>(notifications.size()); ++i) {
+      TKXPair<unsigned int, TKXVector<CXPBResponseProcessor*> > const* entry = notifications.get(i);
+      if (entry->second.find(processor) >= 0) subscribed.push_back(entry->first);
+    }
+    responseProcessors.erase(index);
+    dropRecordsOfLocked(processor);
+  }
+  for (unsigned int id : subscribed) clearNotification(processor, id);
+}
+
+void CXPBClientBase::setNotification(CXPBResponseProcessor* processor, unsigned int updateId) {
+  CKXTraceScope scope(sSetNotification);
+  if (processor == nullptr) {
+    scope.sendFormattedError("Vor_FK_XPB Response processor is null for %s XPB client",
+                             getXPBDescription().c_str());
+    return;
+  }
+  bool first = false;
+  {
+    CKXScopedLock lock(processorsMutex);
+    if (responseProcessors.find(processor) < 0) {
+      scope.sendFormattedError("Vor_FK_XPB Response processor is not added to %s XPB client",
+                               getXPBDescription().c_str());
+      return;
+    }
+    int const index = notifications.find(updateId);
+    if (index >= 0) {
+      TKXVector<CXPBResponseProcessor*>& subscribers = notifications.get(index)->second;
+      if (subscribers.find(processor) >= 0) {
+        scope.sendFormattedWarning(
+            "Vor_FK_XPB Notification for this response processor is already set %s",
+            getXPBDescription().c_str());
+      } else {
+        subscribers.push_back(processor);
+      }
+    } else {
+      TKXVector<CXPBResponseProcessor*> subscribers(1);
+      subscribers.push_back(processor);
+      notifications.insert(updateId, subscribers);
+      first = true;
+    }
+  }
+  if (first) {
+    if (isXPBConnected()) {
+      getXPBImplementation()->setNotification(updateId);
+    } else {
+      scope.sendFormattedMessage("Vor_FK_XPB setNotification. XPB %s is not connected ",
+                                 getXPBDescription().c_str());
+    }
+    return;
+  }
+  if (NXPBCommonHelpers::getCallbackType(updateId) ==
+      NXPBCommonHelpers::ATTRIBUTE_UPDATE_CALLBACK) {
+    replayCachedAttribute(processor, updateId);
+  }
+}
+
+void CXPBClientBase::replayCachedAttribute(CXPBResponseProcessor* processor,
+                                           unsigned int updateId) {
+  CKXTraceScope scope(sSetNotification);
+  CKXString const description = getXPBDescription();  // every path below logs
+  if (!attributeValueCacher.isDataValid(updateId)) {
+    scope.sendFormattedWarning(
+        "Vor_FK_XPB invalid attribute cached data for 0x%08X of %s XPB client", updateId,
+        description.c_str());
+    return;
+  }
+  // A copy of the cached bytes, taken outside processorsMutex.
+  CXPBIStream cached;
+  int size = 0;
+  if (!attributeValueCacher.getData(updateId, cached, size)) {
+    scope.sendFormattedWarning("Vor_FK_XPB no attribute cached data for 0x%08X of %s XPB client",
+                               updateId, description.c_str());
+    return;
+  }
+  scope.sendFormattedMessage(
+      "Vor_FK_XPB invoke callback for cached attribute 0x%08X of %s XPB client", updateId,
+      description.c_str());
+  // Delivered under processorsMutex like every other dispatch, so it never overlaps one of
+  // the bus thread to the same processor.
+  CKXScopedLock lock(processorsMutex);
+  if (responseProcessors.find(processor) < 0) return;
+  processor->processResponse(cached, CRequestData(), size, updateId);
+}
+
+void CXPBClientBase::clearNotification(CXPBResponseProcessor* processor, unsigned int updateId) {
+  CKXTraceScope scope(sClearNotification);
+  bool last = false;
+  {
+    CKXScopedLock lock(processorsMutex);
+    int const index = notifications.find(updateId);
+    if (index < 0) {
+      scope.sendFormattedError(
+          "Vor_FK_XPB No notifications for UpdateId 0x%08x for this XPB client", updateId);
+      return;
+    }
+    TKXVector<CXPBResponseProcessor*>& subscribers = notifications.get(index)->second;
+    int const position = subscribers.find(processor);
+    if (position < 0) {
+      scope.sendFormattedError(
+          "Vor_FK_XPB No notifications for UpdateId 0x%08x for this response processor and XPB "
+          "client",
+          updateId);
+      return;
+    }
+    subscribers.erase(position);
+    if (subscribers.empty()) {
+      notifications.erase(index);
+      last = true;
+    }
+  }
+  if (last && isXPBConnected()) {
+    getXPBImplementation()->clearNotification(updateId);
+    attributeValueCacher.removeAttributeFromCache(updateId);
+  }
+}
+
+void CXPBClientBase::addXPBConnectionListener(IXPBComponentConnectionListener* listener) {
+  if (listener == nullptr) return;
+  CKXScopedLock lock(listenersMutex);
+  connectionListeners.push_back(listener);
+  if (isXPBConnected()) listener->componentConnected();
+}
+
+void CXPBClientBase::removeXPBConnectionListener(IXPBComponentConnectionListener* listener) {
+  CKXScopedLock lock(listenersMutex);
+  connectionListeners.remove(listener);
+}
+
+void CXPBClientBase::dispatchToSubscribersLocked(CXPBIStream& stream, unsigned int updateId) {
+  int const index = notifications.find(updateId);
+  if (index < 0) return;
+  // processorsMutex is not recursive: nothing called here can change the list.
+  TKXVector<CXPBResponseProcessor*> const& subscribers = notifications.get(index)->second;
+  for (CXPBResponseProcessor* processor : subscribers) {
+    processor->processResponse(stream, CRequestData(), 0, 0);
+  }
+}
+
+void CXPBClientBase::processResponse(CXPBIStream& stream) {
+  CKXTraceScope scope(sProcessResponse);
+  unsigned int const updateId = stream.getUpdateId();
+  int const sequenceNr = stream.getSequenceNr();
+  NXPBCommonHelpers::eXPBCallbackType const type = NXPBCommonHelpers::getCallbackType(updateId);
+
+  bool const isAttribute = type == NXPBCommonHelpers::ATTRIBUTE_UPDATE_CALLBACK;
+  if (isAttribute) {
+    attributeValueCacher.cacheData(updateId, stream,
+                                   NXPBCommonHelpers::dataStateOf(stream.getResultCode()));
+  }
+  // Attribute updates, and messages that answer no request, go to the id's subscribers.
+  if (isAttribute || sequenceNr == 0) {
+    CKXScopedLock lock(processorsMutex);
+    dispatchToSubscribersLocked(stream, updateId);
+    return;
+  }
+  if (type == NXPBCommonHelpers::RESPONSE_CALLBACK) {
+    CKXScopedLock lock(processorsMutex);
+    SPendingRequest const pending = takeRequestLocked(sequenceNr);
+    CXPBResponseProcessor* const processor = pending.record.responseProcessor;
+    if (processor == nullptr) {
+      scope.sendFormattedError(
+          "Vor_FK_XPB Response processor is null for request with XPB SeqNr=%d", sequenceNr);
+      return;
+    }
+    if (!isRegisteredLocked(processor, pending.processorSerial)) {
+      scope.sendFormattedMessage(
+          "Vor_FK_XPB Response processor is already removed for request with XPB SeqNr=%d",
+          sequenceNr);
+      return;
+    }
+    processor->processResponse(stream, pending.record, 0, 0);
+    return;
+  }
+  if (type == NXPBCommonHelpers::REQUEST_FAILED_CALLBACK) {
+    scope.sendFormattedMessage("Vor_FK_XPB RequestFailed for request 0x%08x, XPB SeqNr=%d",
+                               updateId, sequenceNr);
+    CKXScopedLock lock(processorsMutex);
+    CRequestData const record = takeRequestLocked(sequenceNr).record;
+    for (CXPBResponseProcessor* processor : responseProcessors) {
+      processor->processResponse(stream, record, 0, 0);
+    }
+    return;
+  }
+  scope.sendFormattedError("Vor_FK_XPB Unexpected response type %d for response id 0x%08x",
+                           static_cast<int>(type), updateId);
+}
+
+void CXPBClientBase::componentConnected() {
+  CKXTraceScope scope(sComponentConnected);
+  scope.sendFormattedMessage("Vor_FK_XPB XPB component with role name %s has been connected",
+                             getXPBDescription().c_str());
+  {
+    CKXScopedLock lock(listenersMutex);
+    for (IXPBComponentConnectionListener* listener : connectionListeners) {
+      if (listener != nullptr) listener->componentConnected();
+    }
+  }
+  CKXScopedLock lock(processorsMutex);
+  IXPBImplementation* implementation = getXPBImplementation();
+  for (int i = 0; i < static_cast<int>(notifications.size()); ++i) {
+    implementation->setNotification(notifications.get(i)->first);
+  }
+}
+
+void CXPBClientBase::componentDisconnected() {
+  CKXTraceScope scope(sComponentDisconnected);
+  scope.sendFormattedMessage("Vor_FK_XPB XPB component with role name %s has been disconnected",
+                             getXPBDescription().c_str());
+  {
+    CKXScopedLock lock(processorsMutex);
+    IXPBImplementation* implementation = getXPBImplementation();
+    for (int i = 0; i < static_cast<int>(notifications.size()); ++i) {
+      implementation->clearNotification(notifications.get(i)->first);
+    }
+  }
+  CKXScopedLock lock(listenersMutex);
+  for (IXPBComponentConnectionListener* listener : connectionListeners) {
+    if (listener != nullptr) listener->componentDisconnected();
+  }
+}
+
+bool CXPBClientBase::getAttributeValue(unsigned int updateId, CXPBIStream& stream) const {
+  return attributeValueCacher.getData(updateId, stream);
+}
+
+bool CXPBClientBase::isAttributeDataReceived(unsigned int updateId) const {
+  return attributeValueCacher.isDataReceived(updateId);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <atomic>
+
+#include "common/XPB/core/CAttributeValueCacher.h"
+#include "common/XPB/core/IXPBComponentConnectionListener.h"
+#include "common/XPB/core/IXPBImplementation.h"
+#include "common/XPB/core/NXPBCommonHelpers.h"
+#include "containers/TKXMap.h"
+#include "containers/TKXVector.h"
+#include "platform/kx/CKXMutex.h"
+#include "platform/kx/CKXString.h"
+
+class CXPBIStream;
+class CXPBRequestContainer;
+class CXPBResponseProcessor;
+
+// The client of one bus interface, shared by every plugin object that uses it: keeps the
+// records of sent requests, the registered response processors and their subscriptions,
+// the attribute cache and the connection listeners, and routes every incoming message.
+//
+// Locks: processorsMutex guards the processors, the subscriptions and the records of sent
+// requests and is held for the whole dispatch of a message; listenersMutex guards the
+// listeners. The two are never held together, and the attribute cache's lock is never
+// taken inside either.
+class CXPBClientBase {
+ public:
+  CXPBClientBase();
+  virtual ~CXPBClientBase();
+  CXPBClientBase(CXPBClientBase const&) = delete;
+  CXPBClientBase& operator=(CXPBClientBase const&) = delete;
+
+  // The identity of the client's interface.
+  virtual void const* getClientID() const = 0;
+  virtual IXPBImplementation* getXPBImplementation() = 0;
+  virtual IXPBImplementation const* getXPBImplementation() const = 0;
+
+  // Connection state. ensureXPBConnected waits 5 x 10 ms, then 9 x 100 ms, while the peer
+  // is not connected, until one such wait has ended unconnected; never again after that.
+  bool isXPBConnected() const;
+  bool ensureXPBConnected();
+  void waitForInterfaceConnect(unsigned int times, unsigned int ms) const;
+  CKXString getXPBDescription() const;
+
+  // Posts a request container to the bus thread; 0 when it was not posted (the caller
+  // keeps it).
+  int callRequestAsync(CXPBRequestContainer* container);
+
+  // Records of sent requests (bus thread). The record is kept only while its processor is
+  // registered; `processorSerial` names the processor that made the request (0: the one
+  // registered at that address now).
+  void putSequenceNrMap(int xpbSequenceNr, NXPBCommonHelpers::CRequestData const& record);
+  void putSequenceNrMap(int xpbSequenceNr, NXPBCommonHelpers::CRequestData const& record,
+                        unsigned long long processorSerial);
+  // Answers a request that was not sent because the peer is not connected: a request
+  // failure with RESULT_NOT_CONNECTED and the request's update id, delivered to the
+  // processor that made the request only, while it is registered (bus thread).
+  void answerUnsentRequest(unsigned int requestId, NXPBCommonHelpers::CRequestData const& record,
+                           unsigned long long processorSerial);
+  // Takes the record out; {-1, -1, null} for a number below 1 or without a record.
+  NXPBCommonHelpers::CRequestData getRequestData(int xpbSequenceNr);
+
+  // Processors and subscriptions (plugin thread). Removing a processor drops its
+  // subscriptions and its records, and waits for a dispatch to it that is under way.
+  void addResponseProcessor(CXPBResponseProcessor* processor);
+  void removeResponseProcessor(CXPBResponseProcessor* processor);
+  void setNotification(CXPBResponseProcessor* processor, unsigned int updateId);
+  void clearNotification(CXPBResponseProcessor* processor, unsigned int updateId);
+
+  // Listeners (plugin thread). A listener added while the peer is connected is told so at
+  // once, on the calling thread.
+  void addXPBConnectionListener(IXPBComponentConnectionListener* listener);
+  void removeXPBConnectionListener(IXPBComponentConnectionListener* listener);
+
+  // Bus side (bus thread).
+  void processResponse(CXPBIStream& stream);
+  void componentConnected();
+  void componentDisconnected();
+
+  // Cached attribute values (any thread), whatever their data state.
+  bool getAttributeValue(unsigned int updateId, CXPBIStream& stream) const;
+  bool isAttributeDataReceived(unsigned int updateId) const;
+
+ private:
+  struct SPendingRequest {
+    NXPBCommonHelpers::CRequestData record;
+    unsigned long long processorSerial = 0;
+  };
+
+  // With processorsMutex held.
+  bool isRegisteredLocked(CXPBResponseProcessor* processor,
+                          unsigned long long processorSerial) const;
+  SPendingRequest takeRequestLocked(int xpbSequenceNr);
+  void dispatchToSubscribersLocked(CXPBIStream& stream, unsigned int updateId);
+  void dropRecordsOfLocked(CXPBResponseProcessor* processor);
+  void replayCachedAttribute(CXPBResponseProcessor* processor, unsigned int updateId);
+
+  std::atomic<bool> connectWaitGivenUp;
+  TKXMap<int, SPendingRequest> sequenceNrMap;
+  TKXVector<CXPBResponseProcessor*> responseProcessors;
+  TKXMap<unsigned int, TKXVector<CXPBResponseProcessor*> > notifications;
+  mutable CKXMutex processorsMutex;
+  CAttributeValueCacher attributeValueCacher;
+  TKXVector<IXPBComponentConnectionListener*> connectionListeners;
+  mutable CKXMutex listenersMutex;
+};

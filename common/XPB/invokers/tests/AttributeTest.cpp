@@ -1,0 +1,191 @@
+// Attributes read on demand, with virtual time for the bounded first wait, and attributes
+// mapped onto a page object's property.
+#include <vector>
+
+#include "common/XPB/invokers/tests/RoadFixture.h"
+#include "platform/kx/testing/CKXVirtualTime.h"
+#include "platform/xpb/CXPBOStream.h"
+#include "testing/host/CJSFunction.h"
+
+namespace {
+
+class AttributeTest : public RoadFixture {
+ protected:
+  void SetUp() override { start(); }
+
+  // Each sleep lasts until the bus has delivered what is under way.
+  static void settleOnSleep(CKXVirtualTime& time) {
+    time.onSleep([](size_t, unsigned int) { idle(); });
+  }
+
+  // Sleeps of the plugin thread only.
+  std::vector<unsigned int> pluginSleeps(CKXVirtualTime const& time) const {
+    std::vector<unsigned int> result;
+    for (SKXSleep const& sleep : time.sleeps()) {
+      if (sleep.threadId == mPluginThread) result.push_back(sleep.ms);
+    }
+    return result;
+  }
+};
+
+struct SWaitCase {
+  char const* name;
+  unsigned int interval;
+  int arrivesDuringSleep;  // -1: never
+  bool found;
+  size_t sleeps;
+};
+
+TEST_F(AttributeTest, FirstReadWaitsAtMostFivePollIntervals) {
+  SWaitCase const cases[] = {
+      {"value during the third sleep", 100, 2, true, 3},
+      {"never, default interval", 100, -1, false, 5},
+      {"never, 200 ms", 200, -1, false, 5},
+  };
+  bringUp();
+  for (SWaitCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    mService.clearAttribute(P::ATTRIBUTE_LEVEL);
+    CInvokerTestTarget target(instance(), false);
+    target.invoker().registerAttribute(P::ATTRIBUTE_LEVEL);
+    CKXVirtualTime time;
+    time.onSleep([&](size_t index, unsigned int) {
+      if (static_cast<int>(index) == c.arrivesDuringSleep) {
+        mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(42));
+      }
+      idle();
+    });
+    unsigned int value = 1;
+    EXPECT_EQ(c.found, target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, value, c.interval));
+    EXPECT_EQ(c.found ? 42u : 1u, value);
+    EXPECT_EQ(std::vector<unsigned int>(c.sleeps, c.interval), pluginSleeps(time));
+  }
+}
+
+TEST_F(AttributeTest, AfterTheFirstReadTheCacheAnswersWithoutWaiting) {
+  bringUp();
+  mService.clearAttribute(P::ATTRIBUTE_LEVEL);
+  CInvokerTestTarget target(instance(), false);
+  target.invoker().registerAttribute(P::ATTRIBUTE_LEVEL);
+  target.invoker().registerAttribute(P::ATTRIBUTE_LEVEL);  // stands once
+  unsigned int value = 0;
+  {
+    CKXVirtualTime time;
+    settleOnSleep(time);
+    EXPECT_FALSE(target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, value));
+    EXPECT_EQ(5u, pluginSleeps(time).size());
+  }
+  mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(8));
+  idle();
+  CKXVirtualTime time;
+  EXPECT_TRUE(target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, value));
+  EXPECT_EQ(8u, value);
+  EXPECT_TRUE(pluginSleeps(time).empty());
+
+  // The subscription ends; its cached value goes with it.
+  target.invoker().clearNotification(P::ATTRIBUTE_LEVEL);
+  EXPECT_FALSE(target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, value));
+  EXPECT_TRUE(pluginSleeps(time).empty());
+}
+
+TEST_F(AttributeTest, IdNotRegisteredNeverWaits) {
+  bringUp();
+  mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(5));
+  CInvokerTestTarget target(instance(), false);
+  CKXVirtualTime time;
+  unsigned int value = 1;
+  EXPECT_FALSE(target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, value));
+  EXPECT_EQ(1u, value);
+  EXPECT_TRUE(pluginSleeps(time).empty());
+  EXPECT_TRUE(mService.getSubscriptionLog().empty());
+}
+
+TEST_F(AttributeTest, ReadWhileDisconnectedWarnsAndKeepsTheIdPending) {
+  CInvokerTestTarget target(instance(), false);
+  target.invoker().registerAttribute(P::ATTRIBUTE_LEVEL);
+  unsigned int value = 1;
+  {
+    CKXVirtualTime time;
+    EXPECT_FALSE(target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, value));
+    EXPECT_TRUE(pluginSleeps(time).empty());
+  }
+  EXPECT_TRUE(mTrace.containsText("Vor_FK_XPB no XPB connection for '" + description() + "'"));
+
+  mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(6));
+  bringUp();
+  CKXVirtualTime time;
+  settleOnSleep(time);
+  EXPECT_TRUE(target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, value));
+  EXPECT_EQ(6u, value);
+  ASSERT_FALSE(mService.getSubscriptionLog().empty());
+  EXPECT_EQ(P::ATTRIBUTE_LEVEL, mService.getSubscriptionLog()[0].first);
+}
+
+TEST_F(AttributeTest, CachedMessageTooShortForTheTypeGivesFalse) {
+  bringUp();
+  CXPBOStream shortValue;
+  shortValue.write(static_cast<unsigned short>(3));
+  mService.setAttribute(P::ATTRIBUTE_LEVEL, shortValue);
+  CInvokerTestTarget target(instance(), false);
+  target.invoker().registerAttribute(P::ATTRIBUTE_LEVEL);
+  CKXVirtualTime time;
+  settleOnSleep(time);
+  unsigned int value = 77;
+  EXPECT_FALSE(target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, value));
+  EXPECT_EQ(77u, value);
+  unsigned short small = 0;
+  EXPECT_TRUE(target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, small));
+  EXPECT_EQ(3u, small);
+}
+
+TEST_F(AttributeTest, MappedPropertyFollowsTheAttributeWithOneNotificationPerChange) {
+  bringUp();
+  mService.clearAttribute(P::ATTRIBUTE_MODE);
+  testhost::CJSFunction* listener = mBrowser.newFunction();
+  ASSERT_TRUE(mBrowser.call(mPage.toObject(), "addNotificationOnPropertyUpdate",
+                            {testhost::CVariant("updateState"), testhost::CVariant(listener)},
+                            nullptr));
+  ASSERT_TRUE(mBrowser.call(mPage.toObject(), "mapMode", {mPage}, nullptr));
+  testhost::CVariant state;
+  ASSERT_TRUE(mBrowser.getProperty(mPage.toObject(), "updateState", &state));
+  EXPECT_TRUE(state.isNull());
+  ASSERT_EQ(1u, listener->callCount());
+  EXPECT_TRUE(listener->calls()[0].args.at(0).isNull());
+
+  CXPBOStream mode;
+  mode.write(static_cast<unsigned int>(P::MODE_AUTO));
+  mService.setAttribute(P::ATTRIBUTE_MODE, mode);
+  ASSERT_TRUE(pumpUntil([&] { return listener->callCount() == 2; }));
+  EXPECT_EQ(5, listener->calls()[1].args.at(0).toInt());
+  ASSERT_TRUE(mBrowser.getProperty(mPage.toObject(), "updateState", &state));
+  EXPECT_EQ(5, state.toInt());
+
+  CXPBOStream on;
+  on.write(static_cast<unsigned int>(P::MODE_ON));
+  mService.setAttribute(P::ATTRIBUTE_MODE, on);
+  ASSERT_TRUE(pumpUntil([&] { return listener->callCount() == 3; }));
+  EXPECT_EQ(1, listener->calls()[2].args.at(0).toInt());
+  mBrowser.pump();
+  EXPECT_EQ(3u, listener->callCount());
+}
+
+TEST_F(AttributeTest, MappedPropertyGoesBackToTheInvalidValueOnAnInvalidState) {
+  testhost::CJSFunction* listener = mBrowser.newFunction();
+  ASSERT_TRUE(mBrowser.call(mPage.toObject(), "addNotificationOnPropertyUpdate",
+                            {testhost::CVariant("updateState"), testhost::CVariant(listener)},
+                            nullptr));
+  CObjectWrapper const page(instance(), mPage.toObject());
+  TMappedAttributeCallback<P::EMode, CObjectWrapper> mapped(
+      instance(), page, instance().getPlugin()->getIdentifier("updateState"), CObjectWrapper());
+  mapped.onXPBAttributeUpdate(P::MODE_AUTO, XPB::DATA_STATE_VALID);
+  mapped.onXPBAttributeUpdate(P::MODE_ON, XPB::DATA_STATE_INVALID);
+
+  ASSERT_EQ(3u, listener->callCount());
+  EXPECT_TRUE(listener->calls()[0].args.at(0).isNull());
+  EXPECT_EQ(5, listener->calls()[1].args.at(0).toInt());
+  EXPECT_TRUE(listener->calls()[2].args.at(0).isNull());
+  EXPECT_TRUE(mTrace.containsText(
+      "Vor_FK_XPB New state of XPB attribute is invalid. Invalid value will be set"));
+}
+
+}  // namespace

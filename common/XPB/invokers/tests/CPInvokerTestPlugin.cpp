@@ -1,0 +1,22 @@
+#include "common/XPB/invokers/tests/CPInvokerTestPlugin.h"
+
+#include "common/Framework/TScriptableObjectCreator.h"
+
+char const kInvokerTestMimeType[] = "application/x-fennick-invoker-test";
+
+namespace {
+bool const sRegistered = registerScriptablePlugin<CPInvokerTestPlugin>(kInvokerTestMimeType, false);
+}
+
+CPInvokerTestPlugin::CPInvokerTestPlugin(CPluginInstanceProxy const& instance)
+    : TScriptableObjectWithVersion(instance, *this, "CPInvokerTestPlugin", CKXVersion(1, 0, 0)),
+      mInvoker(new Invoker(instance, *this)) {
+  registerScriptableMethod("mapMode", &CPInvokerTestPlugin::mapMode);
+}
+
+CPInvokerTestPlugin::~CPInvokerTestPlugin() {}
+
+void CPInvokerTestPlugin::mapMode(CObjectWrapper const& object) {
+  mInvoker->mapAttribute(CInvokerTestProxy::ATTRIBUTE_MODE, &CInvokerTestProxy::onModeUpdate,
+                         object, "updateState", CObjectWrapper());
+}

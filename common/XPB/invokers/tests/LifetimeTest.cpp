@@ -1,0 +1,209 @@
+// Lifetimes on the road: objects destroyed while their answers wait for the plugin thread or
+// while the bus thread runs one of their handlers; connection events; refused hand-offs.
+#include <atomic>
+#include <thread>
+
+#include "common/XPB/invokers/tests/RoadFixture.h"
+#include "platform/xpb/CXPBOStream.h"
+#include "testing/services/CTestLatch.h"
+
+namespace {
+
+char const kHandlerRan[] = "Vor_FK_XPB TPluginAsyncInvoker::onPluginThreadCallback(), clientSeqNr=";
+
+class LifetimeTest : public RoadFixture {
+ protected:
+  size_t handlerRuns() const {
+    size_t n = 0;
+    for (std::string const& text : mTrace.texts()) n += text.rfind(kHandlerRan, 0) == 0 ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(LifetimeTest, TargetDestroyedWithAnswersQueuedRunsNoHandler) {
+  start();
+  bringUp();
+  mService.respondTo(P::REQUEST_ECHO, P::RESPONSE_ECHO, echoPayload(1, "late"));
+  CInvokerTestTarget* target = new CInvokerTestTarget(instance(), true);
+  target->registerAll();
+  std::shared_ptr<CHandledLog> log = target->log();
+  mBrowser.pump();  // the connection event
+  ASSERT_EQ(1u, log->count("connected"));
+  ASSERT_GT(target->invoker().callRequest(&P::requestEcho, 1, CKXString("a")), 0);
+  ASSERT_GT(target->invoker().callRequest(&P::requestEcho, 2, CKXString("b")), 0);
+  idle();
+  mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(4));
+  idle();
+  mService.down();  // a disconnection queued for the listener as well
+  idle();
+  ASSERT_GE(mBrowser.pendingAsyncCalls(), 4u);
+  size_t const ranBefore = handlerRuns();
+
+  delete target;
+  EXPECT_EQ(1u, log->count("disconnected"));  // told directly by the destructor
+  mBrowser.pump();
+
+  EXPECT_EQ(ranBefore, handlerRuns());
+  EXPECT_EQ(0u, log->count("echo"));
+  EXPECT_EQ(0u, log->count("level"));
+  EXPECT_EQ(1u, log->count("disconnected"));
+}
+
+TEST_F(LifetimeTest, DestructorWaitsForTheBusThreadInsideAHandler) {
+  start();
+  bringUp();
+  CTestLatch latch;
+  CInvokerTestTarget* target = new CInvokerTestTarget(instance(), false);
+  target->invoker().registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK, P::INFORMATION_NEWS,
+                                     &P::informationNews, &CInvokerTestTarget::onBusNews, false);
+  target->busHook = [&latch] { latch.pass(); };
+  std::shared_ptr<CHandledLog> log = target->log();
+  ASSERT_TRUE(mService.waitForSubscription(P::INFORMATION_NEWS, 5000));
+  CXPBOStream news;
+  news.write(CKXString("held"));
+  ASSERT_EQ(1, mService.inform(P::INFORMATION_NEWS, news));
+  ASSERT_TRUE(latch.waitHeld(5000));
+
+  std::atomic<bool> released(false);
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    released.store(true);
+    latch.release();
+  });
+  delete target;
+  EXPECT_TRUE(released.load());
+  releaser.join();
+  EXPECT_EQ(1u, log->count("busNews"));  // the handler finished before its object went
+}
+
+TEST_F(LifetimeTest, ListenerBuiltWhileConnectedHearsAfterTheNextPump) {
+  start();
+  bringUp();
+  CInvokerTestTarget* target = new CInvokerTestTarget(instance(), true);
+  std::shared_ptr<CHandledLog> log = target->log();
+  EXPECT_EQ(0u, log->count("connected"));
+  mBrowser.pump();
+  ASSERT_EQ(1u, log->count("connected"));
+  EXPECT_EQ(mPluginThread, log->all()[0].threadId);
+
+  bringDown();
+  ASSERT_TRUE(pumpUntil([&] { return log->count("disconnected") == 1; }));
+  delete target;
+  // A disconnection posted, then one more from the destructor.
+  EXPECT_EQ(2u, log->count("disconnected"));
+  EXPECT_EQ(1u, log->count("connected"));
+}
+
+TEST_F(LifetimeTest, ListenerNeverConnectedHearsOneDisconnectionAtDestruction) {
+  start();
+  CInvokerTestTarget* target = new CInvokerTestTarget(instance(), true);
+  std::shared_ptr<CHandledLog> log = target->log();
+  mBrowser.pump();
+  EXPECT_EQ(0u, log->all().size());
+  delete target;
+  ASSERT_EQ(1u, log->all().size());
+  EXPECT_EQ("disconnected", log->all()[0].what);
+  EXPECT_EQ(mPluginThread, log->all()[0].threadId);
+}
+
+TEST_F(LifetimeTest, InvokerWithoutListenerTellsNobody) {
+  start();
+  bringUp();
+  CInvokerTestTarget* target = new CInvokerTestTarget(instance(), false);
+  std::shared_ptr<CHandledLog> log = target->log();
+  bringDown();
+  mBrowser.pump();
+  delete target;
+  EXPECT_EQ(0u, log->all().size());
+  EXPECT_TRUE(mTrace.containsText("Vor_FK_XPB TXPBAsyncInvoker::componentDisconnected of " +
+                                  description() + " client"));
+}
+
+TEST_F(LifetimeTest, PostForAGoneInstanceIsRefusedAndFreed) {
+  start();
+  CInvokerTestTarget target(instance(), false);
+  TPluginAsyncInvoker<CInvokerTestTarget> invoker(&target, instance());
+  mInstance->destroy();
+
+  EXPECT_EQ(-1, invoker.callRequest(&CInvokerTestTarget::onNews, CKXString("gone")));
+  EXPECT_EQ(
+      1u, mTrace.count("Vor_FK_XPB TPluginAsyncInvoker::invokeAsync(), PluginInstance is invalid"));
+  EXPECT_EQ(1u, mTrace.count("Vor_FK_XPB invokeAsync() has failed, pid=" +
+                             std::to_string(KXOperatingSystem::getCurrentPID()) +
+                             ", tid=" + std::to_string(mPluginThread)));
+  EXPECT_EQ(0u, mBrowser.pendingAsyncCalls());
+}
+
+TEST_F(LifetimeTest, HostWithoutThreadCallRefusesAndTheCallerFrees) {
+  start([](testhost::CTestBrowser& browser) {
+    browser.clearEntry(&NPNetscapeFuncs::pluginthreadasynccall);
+  });
+  CInvokerTestTarget target(instance(), false);
+  TPluginAsyncInvoker<CInvokerTestTarget> invoker(&target, instance());
+  int const before = CSequenceNrGenerator::getSequenceNumber();
+
+  EXPECT_EQ(-1, invoker.callRequest(&CInvokerTestTarget::onNews, CKXString("nowhere")));
+  // The refused call used a number: the next is two greater.
+  EXPECT_EQ(before + 2, CSequenceNrGenerator::getSequenceNumber());
+  EXPECT_EQ(0u, target.count("news"));
+}
+
+TEST_F(LifetimeTest, PluginMemberInvokerDropsCallsQueuedAfterItIsGone) {
+  start();
+  CInvokerTestTarget target(instance(), false);
+  auto* invoker = new TPluginAsyncInvoker<CInvokerTestTarget>(&target, instance());
+  ASSERT_GT(invoker->callRequest(&CInvokerTestTarget::onNews, CKXString("first")), 0);
+  mBrowser.pump();
+  ASSERT_GT(invoker->callRequest(&CInvokerTestTarget::onNews, CKXString("second")), 0);
+  delete invoker;
+  mBrowser.pump();
+  ASSERT_EQ(1u, target.count("news"));
+  EXPECT_EQ("first", target.handled()[0].arguments);
+}
+
+TEST_F(LifetimeTest, QueuedAnswerStillRunsAfterItsWrapperWasReplaced) {
+  start();
+  bringUp();
+  mService.respondTo(P::REQUEST_ECHO, P::RESPONSE_ECHO, echoPayload(6, "queued"));
+  CInvokerTestTarget target(instance(), false);
+  target.registerAll();
+  int const number = target.invoker().callRequest(&P::requestEcho, 1, CKXString("x"));
+  idle();
+  ASSERT_EQ(1u, mBrowser.pendingAsyncCalls());
+  target.invoker().registerCallback(P::RESPONSE_ECHO, &P::responseEcho,
+                                    &CInvokerTestTarget::onEcho);  // deletes the old wrapper
+  mBrowser.pump();
+  ASSERT_EQ(1u, target.count("echo"));
+  EXPECT_EQ("6,queued", target.handled()[0].arguments);
+  EXPECT_EQ(number, target.handled()[0].clientSequenceNr);
+}
+
+TEST_F(LifetimeTest, RequestThatCannotBePostedGivesMinusOne) {
+  start();
+  CInvokerTestTarget target(instance(), false);
+  instance().getPlugin()->getXPBConnection()->stopConnection(0);
+  EXPECT_EQ(-1, target.invoker().callRequest(&P::requestPing));
+  EXPECT_TRUE(mTrace.containsText("Vor_FK_XPB invokeAsync() has failed, pid=" +
+                                  std::to_string(KXOperatingSystem::getCurrentPID()) +
+                                  ", tid=" + std::to_string(mPluginThread)));
+}
+
+TEST_F(LifetimeTest, InvokerWithoutClientIsInert) {
+  start();
+  CInvokerTestTarget target(instance(), false);
+  {
+    TXPBAsyncInvoker<CAbsentTestProxy, CInvokerTestTarget> inert(instance(), target, &target);
+    EXPECT_TRUE(mTrace.containsText("Vor_FK_XPB Client not found"));
+    EXPECT_EQ(-1, inert.callRequest(&CAbsentTestProxy::requestNothing));
+    inert.registerCallback(0xC0000000u, &CAbsentTestProxy::onValueUpdate,
+                           &CInvokerTestTarget::onLevel);
+    inert.registerAttribute(0xC0000000u);
+    unsigned int value = 9;
+    EXPECT_FALSE(inert.getAttributeValue(0xC0000000u, value));
+    EXPECT_EQ(9u, value);
+    EXPECT_EQ(-1, inert.getClientSequenceNr());
+  }
+  EXPECT_EQ(1u, target.count("disconnected"));  // its listener still hears the end
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Checks the floors' include rules over the source tree; prints each offending include.
+
+A file may include only files of its own floor or floors below it. Plugins never include
+one another, and production code never includes test code (testing/ or any tests/ folder).
+Usage: check-layering.py REPOSITORY_ROOT
+"""
+import os
+import re
+import sys
+
+# Floors from the bottom up; a path belongs to the longest prefix that names it.
+FLOORS = [
+    ("platform/npapi", 0),
+    ("platform/kx", 0),
+    ("platform/xpb", 1),
+    ("containers", 1),
+    ("common/BrowserId", 2),
+    ("common/XPB/wire", 2),
+    ("interfaces", 3),
+    ("common/XPB/core", 3),
+    ("common/Framework", 4),
+    ("common/XPB/marshal", 5),
+    ("common/XPB/invokers", 5),
+    ("common/Registration", 6),
+    ("common/SandboxPath", 6),
+    ("common/Plugin", 8),
+    ("plugins", 9),
+    ("module", 10),
+]
+PRODUCTION = [prefix for prefix, _ in FLOORS]
+SOURCE = re.compile(r"\.(h|hpp|cpp|cc|c)$")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def floor_of(path):
+    best = None
+    for prefix, rank in FLOORS:
+        if path == prefix or path.startswith(prefix + "/"):
+            if best is None or len(prefix) > len(best[0]):
+                best = (prefix, rank)
+    return best
+
+
+def is_test(path):
+    parts = path.split("/")
+    return parts[0] == "testing" or "tests" in parts
+
+
+def plugin_of(path):
+    parts = path.split("/")
+    return parts[1] if len(parts) > 2 and parts[0] == "plugins" else None
+
+
+def problems(path, target):
+    source_floor, target_floor = floor_of(path), floor_of(target)
+    if source_floor is None or is_test(path):
+        return
+    if is_test(target):
+        yield "production code includes test code"
+        return
+    if target_floor is None:
+        return
+    if target_floor[1] > source_floor[1]:
+        yield "%s includes the higher floor %s" % (source_floor[0], target_floor[0])
+    source_plugin, target_plugin = plugin_of(path), plugin_of(target)
+    if source_plugin and target_plugin and source_plugin != target_plugin:
+        yield "plugin %s includes plugin %s" % (source_plugin, target_plugin)
+
+
+def main(root):
+    failures = 0
+    for top in PRODUCTION:
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for name in sorted(files):
+                if not SOURCE.search(name):
+                    continue
+                full = os.path.join(folder, name)
+                path = os.path.relpath(full, root).replace(os.sep, "/")
+                with open(full, encoding="utf-8", errors="replace") as handle:
+                    for number, line in enumerate(handle, 1):
+                        match = INCLUDE.match(line)
+                        if not match:
+                            continue
+                        for problem in problems(path, match.group(1)):
+                            print('%s:%d: includes "%s": %s' % (path, number, match.group(1), problem))
+                            failures += 1
+    if failures:
+        print("%d include(s) break the floors" % failures)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else "."))
