@@ -34,6 +34,8 @@ function(fennick_add_plugin name)
       THREADED)
     add_dependencies(${test} ${P_MODULE})
     target_compile_definitions(${test} PRIVATE FENNICK_MODULE_PATH="$<TARGET_FILE:${P_MODULE}>")
+    # The head unit's browser 1 unless a test sets another.
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "KX_BROWSER_ID=1")
   endif()
 endfunction()
 

@@ -4,9 +4,7 @@
 
 #include "platform/kx/CKXTraceScope.h"
 
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CBrowserId_initializeBrowserId(
-        "online_Fennick_common_Framework_CBrowserId", "initializeBrowserId", 255);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CBrowserId, initializeBrowserId);
 
 // After the trace-scope definition: both are built by this file's static initialiser, in order.
 CBrowserId CBrowserId::sBrowserId;

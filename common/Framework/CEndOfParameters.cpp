@@ -2,9 +2,7 @@
 
 #include "platform/kx/CKXTraceScope.h"
 
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CEndOfParameters_constructor(
-        "online_Fennick_common_Framework_CEndOfParameters", "constructor", 255);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CEndOfParameters, constructor);
 
 CEndOfParameters::CEndOfParameters(CPluginInstanceProxy const&, NPVariant const* args,
                                    unsigned int argc, bool reportErrors, unsigned int index)

@@ -1,11 +1,10 @@
 #include "common/Framework/CInvokable.h"
+#include "platform/kx/CKXTraceScopeDef.h"
 
 #include "common/Framework/CPlugin.h"
 #include "common/Framework/CPluginInstanceProxy.h"
 
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CInvokable_MethodCallOperator(
-        "online_Fennick_common_Framework_CInvokable", "MethodCallOperator", 255);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CInvokable, MethodCallOperator);
 
 CInvokeResult CInvokable::callInvoke(bool verbose) const {
   CKXTraceScope trace(

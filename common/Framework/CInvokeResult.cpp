@@ -4,12 +4,8 @@
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "platform/kx/CKXTraceScope.h"
 
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CInvokeResult_constructor(
-        "online_Fennick_common_Framework_CInvokeResult", "constructor", 255);
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CInvokeResult_assignOperator(
-        "online_Fennick_common_Framework_CInvokeResult", "assignOperator", 255);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CInvokeResult, constructor);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CInvokeResult, assignOperator);
 
 CInvokeResult::CInvokeResult() : mInstance(nullptr) {
   VOID_TO_NPVARIANT(mValue);

@@ -5,12 +5,8 @@
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/KXStringUtilities.h"
 
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CMIMETypeHandlerRegistry_findHandler(
-        "online_Fennick_common_Framework_CMIMETypeHandlerRegistry", "findHandler", 255);
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CMIMETypeHandlerRegistry_getMIMEDescription(
-        "online_Fennick_common_Framework_CMIMETypeHandlerRegistry", "getMIMEDescription", 255);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CMIMETypeHandlerRegistry, findHandler);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CMIMETypeHandlerRegistry, getMIMEDescription);
 
 CMIMETypeHandlerRegistry::~CMIMETypeHandlerRegistry() {
   for (auto& entry : mHandlers) {

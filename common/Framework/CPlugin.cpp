@@ -13,14 +13,9 @@
 #include "platform/kx/KXOperatingSystem.h"
 #include "platform/kx/KXSyslog.h"
 
-CKXTraceScopeDef const gsTraceServerScopeDef_online_Fennick_common_Framework_CPlugin_constructor(
-    "online_Fennick_common_Framework_CPlugin", "constructor", 255);
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CPlugin_newPluginInstance(
-        "online_Fennick_common_Framework_CPlugin", "newPluginInstance", 255);
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CPlugin_getPluginInstance(
-        "online_Fennick_common_Framework_CPlugin", "getPluginInstance", 255);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPlugin, constructor);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPlugin, newPluginInstance);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPlugin, getPluginInstance);
 
 namespace {
 

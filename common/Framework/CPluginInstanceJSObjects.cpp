@@ -7,15 +7,9 @@
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "platform/kx/CKXTraceScope.h"
 
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstance_createJSReturnObject(
-        "online_Fennick_common_Framework_CPluginInstance", "createJSReturnObject", 255);
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstanceProxy_getWindowObject(
-        "online_Fennick_common_Framework_CPluginInstanceProxy", "getWindowObject", 255);
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstanceProxy_createJSReturnObject(
-        "online_Fennick_common_Framework_CPluginInstanceProxy", "createJSReturnObject", 255);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstance, createJSReturnObject);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstanceProxy, getWindowObject);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstanceProxy, createJSReturnObject);
 
 CObjectWrapper CPluginInstance::getWindowObject() const {
   return CObjectWrapper(CPluginInstanceProxy(*mPlugin, *this), mWindowObject);

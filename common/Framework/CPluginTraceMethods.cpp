@@ -3,12 +3,9 @@
 #include "common/Framework/CValueStringRepresentation.h"
 #include "platform/kx/CKXTraceScope.h"
 
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CPlugin_tryInvokeTraceMethod(
-        "online_Fennick_common_Framework_CPlugin", "tryInvokeTraceMethod", 255);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPlugin, tryInvokeTraceMethod);
 // The page's own lines, written without the module tag.
-CKXTraceScopeDef const gsTraceServerScopeDef_online_Fennick_WebPageTrace("online_Fennick",
-                                                                         "WebPageTrace", 255);
+KX_DEFINE_TRACE_SCOPE(online_Fennick, WebPageTrace);
 
 bool CPlugin::isTraceMethod(NPIdentifier identifier) const {
   return identifier != nullptr && (identifier == mTraceMessageId || identifier == mTraceWarningId ||

@@ -24,11 +24,8 @@ FENNICK_SCRIPTABLE_BASE_SCOPE(hasProperty);
 FENNICK_SCRIPTABLE_BASE_SCOPE(getProperty);
 FENNICK_SCRIPTABLE_BASE_SCOPE(enumerate);
 FENNICK_SCRIPTABLE_BASE_SCOPE(setPropertyT);
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CScriptableObjectBase_getPropertyVariantNoMesage;
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CScriptableObjectBase_getPropertyVariantNoMesage(
-        "online_Fennick_common_Framework_CScriptableObjectBase", "getPropertyVariantNoMesage");
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CScriptableObjectBase,
+                      getPropertyVariantNoMesage);
 
 CScriptableObjectBase::CScriptableObjectBase(CPluginInstanceProxy const& instance,
                                              CKXString const& className,

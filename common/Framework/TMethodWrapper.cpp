@@ -1,7 +1,7 @@
 #include "common/Framework/TMethodWrapper.h"
+#include "platform/kx/CKXTraceScopeDef.h"
 
-CKXTraceScopeDef const gsTraceServerScopeDef_online_Fennick_common_Framework_TMethodWrapper_invoke(
-    "online_Fennick_common_Framework_TMethodWrapper", "invoke", 255);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_TMethodWrapper, invoke);
 
 void reportMethodWrapperFailure(CKXString const& methodName, bool invalidResultPointer) {
   CKXTraceScope trace(gsTraceServerScopeDef_online_Fennick_common_Framework_TMethodWrapper_invoke);

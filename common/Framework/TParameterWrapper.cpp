@@ -1,8 +1,7 @@
 #include "common/Framework/TParameterWrapper.h"
+#include "platform/kx/CKXTraceScopeDef.h"
 
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_TParameterWrapper_constructor(
-        "online_Fennick_common_Framework_TParameterWrapper", "constructor", 255);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_TParameterWrapper, constructor);
 
 void reportInvalidParameter(unsigned int index, NPVariant const* args, unsigned int argc) {
   CKXTraceScope trace(

@@ -1,17 +1,10 @@
 #include "common/Framework/TScriptableObjectWithVersion.h"
+#include "platform/kx/CKXTraceScopeDef.h"
 
 #include "containers/TKXFormatString.h"
 
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_TScriptableObjectWithVersion_constructor;
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_TScriptableObjectWithVersion_constructor(
-        "online_Fennick_common_Framework_TScriptableObjectWithVersion", "constructor", 255);
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_TScriptableObjectWithVersion_destructor;
-CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_TScriptableObjectWithVersion_destructor(
-        "online_Fennick_common_Framework_TScriptableObjectWithVersion", "destructor", 255);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_TScriptableObjectWithVersion, constructor);
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_TScriptableObjectWithVersion, destructor);
 
 void publishScriptableObjectVersion(CScriptableObjectBase& object, CKXVersion const& version) {
   CKXTraceScope trace(

@@ -55,7 +55,8 @@ class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
   P* getCallTarget() override { return this; }
 
   void componentConnected() override {
-    CKXTraceScope scope(NXPBTraceScopes::sRealImplComponentConnected);
+    CKXTraceScope scope(
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TRealXPBImplementation, componentConnected));
     if (mClient == nullptr) {
       scope.sendFormattedError("Vor_FK_XPB XPB Client is null");
       return;
@@ -64,7 +65,8 @@ class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
   }
 
   void componentDisconnected() override {
-    CKXTraceScope scope(NXPBTraceScopes::sRealImplComponentDisconnected);
+    CKXTraceScope scope(
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TRealXPBImplementation, componentDisconnected));
     if (mClient == nullptr) {
       scope.sendFormattedError("Vor_FK_XPB XPB Client is null");
       return;
@@ -75,7 +77,8 @@ class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
   // Runs one request on the bus thread, records its sequence numbers and ends the
   // container with its wrapper.
   void processInternalEvent(int code, void* data) override {
-    CKXTraceScope scope(NXPBTraceScopes::sRealImplProcessInternalEvent);
+    CKXTraceScope scope(
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TRealXPBImplementation, processInternalEvent));
     if (code != REQUEST_EVENT_CODE || data == nullptr) {
       scope.sendFormattedError(
           "Vor_FK_XPB processInternalEvent(), Invalid parameters code = %d, data = <%p>, pid = "
@@ -136,7 +139,8 @@ class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
   }
 
   void processResponse(CXPBIStream& stream) override {
-    CKXTraceScope scope(NXPBTraceScopes::sRealImplProcessResponse);
+    CKXTraceScope scope(
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TRealXPBImplementation, processResponse));
     if (mClient == nullptr) {
       scope.sendFormattedError("Vor_FK_XPB XPB Client is null");
       return;

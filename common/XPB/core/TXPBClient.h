@@ -14,7 +14,7 @@ template <class P>
 class TXPBClient : public CXPBClientBase {
  public:
   explicit TXPBClient(ITXPBImplementation<P>* implementation) : implementation(implementation) {
-    CKXTraceScope scope(NXPBTraceScopes::sTXPBClientConstructor);
+    CKXTraceScope scope(KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBClient, constructor));
     scope.sendFormattedMessage(
         "Vor_FK_XPB Constructing client with id=%p for XPB %s", getClientID(),
         implementation != nullptr ? implementation->getXPBDescription().c_str() : "");

@@ -2,33 +2,23 @@
 
 #include "platform/kx/CKXTraceScopeDef.h"
 
-// Trace-scope definitions of the bus core's templates, built at library load.
-namespace NXPBTraceScopes {
-
-extern CKXTraceScopeDef const sTXPBClientConstructor;
-
-extern CKXTraceScopeDef const sRealImplComponentConnected;
-extern CKXTraceScopeDef const sRealImplComponentDisconnected;
-extern CKXTraceScopeDef const sRealImplProcessInternalEvent;
-extern CKXTraceScopeDef const sRealImplProcessResponse;
-
-// The invokers' scopes.
-extern CKXTraceScopeDef const sTAsyncInvokerCallRequest;
-extern CKXTraceScopeDef const sTPluginAsyncInvokerMethod;
-extern CKXTraceScopeDef const sTPluginAsyncInvokerInvokeAsync;
-extern CKXTraceScopeDef const sTXPBAsyncInvokerRegisterCallback;
-extern CKXTraceScopeDef const sTXPBAsyncInvokerDestructor;
-extern CKXTraceScopeDef const sTXPBAsyncInvokerMapAttribute;
-extern CKXTraceScopeDef const sTXPBAsyncInvokerGetAttributeValue;
-extern CKXTraceScopeDef const sTXPBAsyncInvokerComponentConnected;
-extern CKXTraceScopeDef const sTXPBAsyncInvokerComponentDisconnected;
-extern CKXTraceScopeDef const sTMappedAttributeCallbackOnXPBAttributeUpdate;
-extern CKXTraceScopeDef const sTMappedAttributeCallbackConstructor;
-
-}  // namespace NXPBTraceScopes
-
-// The response wrappers' and their callers' scopes.
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_XPB_TXPBResponseMethodWrapper_invoke;
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_XPB_TXPBResponseMethodCaller_callMethod;
+// Trace scopes of the bus templates (client, implementation, invokers, mapped attributes,
+// response wrappers and callers), defined once in XPBTraceScopes.cpp.
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBClient, constructor);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TRealXPBImplementation, componentConnected);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TRealXPBImplementation, componentDisconnected);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TRealXPBImplementation, processInternalEvent);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TRealXPBImplementation, processResponse);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TAsyncInvoker, callRequest);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TPluginAsyncInvoker, method);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TPluginAsyncInvoker, invokeAsync);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, registerCallback);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, destructor);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, mapAttribute);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, componentConnected);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, componentDisconnected);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TMappedAttributeCallback, onXPBAttributeUpdate);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TMappedAttributeCallback, constructor);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBResponseMethodWrapper, invoke);
+KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBResponseMethodCaller, callMethod);

@@ -8,7 +8,7 @@
 #include "platform/kx/KXOperatingSystem.h"
 
 void CPluginThreadHandOff::run(void* data) {
-  CKXTraceScope scope(NXPBTraceScopes::sTPluginAsyncInvokerMethod);
+  CKXTraceScope scope(KX_TRACE_SCOPE(online_Fennick_common_XPB_TPluginAsyncInvoker, method));
   CPluginThreadHandOff* handOff = static_cast<CPluginThreadHandOff*>(data);
   CXPBRequestContainer* container = handOff != nullptr ? handOff->container : nullptr;
   if (container == nullptr) {

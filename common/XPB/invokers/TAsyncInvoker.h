@@ -32,7 +32,7 @@ class TAsyncInvoker {
   // when it could not be posted (everything made for it is then freed). Any thread.
   template <class R, class... A>
   int callRequest(R (T::*method)(A...), std::decay_t<A> const&... args) {
-    CKXTraceScope scope(NXPBTraceScopes::sTAsyncInvokerCallRequest);
+    CKXTraceScope scope(KX_TRACE_SCOPE(online_Fennick_common_XPB_TAsyncInvoker, callRequest));
     if (callTarget == nullptr) {
       // An invoker without target (no client for its interface) posts nothing.
       traceFailure(scope);

@@ -26,7 +26,8 @@ class TMappedAttributeCallback : public IMappedAttributeCallback {
         ownerNPObject(ownerObject ? object.getNPObject() : nullptr),
         propertyIdentifier(propertyIdentifier),
         invalidValue(invalidValue) {
-    CKXTraceScope scope(NXPBTraceScopes::sTMappedAttributeCallbackConstructor);
+    CKXTraceScope scope(
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TMappedAttributeCallback, constructor));
     if (!target().setPropertyByIdentifier(identifier(), invalidValue)) {
       scope.sendFormattedWarning("Vor_FK_XPB Invalid value could not be set");
     }
@@ -36,7 +37,8 @@ class TMappedAttributeCallback : public IMappedAttributeCallback {
 
   // The attribute handler, on the plugin thread.
   void onXPBAttributeUpdate(E value, XPB::DataStateType state) {
-    CKXTraceScope scope(NXPBTraceScopes::sTMappedAttributeCallbackOnXPBAttributeUpdate);
+    CKXTraceScope scope(
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TMappedAttributeCallback, onXPBAttributeUpdate));
     W const object = target();
     if (object.isNull()) {
       scope.sendFormattedError("Vor_FK_XPB Mapped object is null");

@@ -29,7 +29,7 @@ class TPluginAsyncInvoker : public TAsyncInvoker<T> {
   // False when the instance is gone or the host did not take the call: the caller keeps
   // the container.
   bool invokeAsync(CXPBRequestContainer* container) override {
-    CKXTraceScope scope(NXPBTraceScopes::sTPluginAsyncInvokerInvokeAsync);
+    CKXTraceScope scope(KX_TRACE_SCOPE(online_Fennick_common_XPB_TPluginAsyncInvoker, invokeAsync));
     if (!this->instanceProxy.isValid()) {
       scope.sendFormattedWarning(
           "Vor_FK_XPB TPluginAsyncInvoker::invokeAsync(), PluginInstance is invalid");

@@ -55,7 +55,7 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
   // dispatch under way) before any of them is deleted.
   ~TXPBAsyncInvoker() override {
     token.clear();
-    CKXTraceScope scope(NXPBTraceScopes::sTXPBAsyncInvokerDestructor);
+    CKXTraceScope scope(KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, destructor));
     scope.sendFormattedMessage("Vor_FK_XPB TXPBAsyncInvoker destructor start for %s",
                                description().c_str());
     withdrawHandlerSubscriptions();
@@ -87,7 +87,8 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
                         typename TIdentity<void (Plugin::*)(A...)>::type handler,
                         bool callInPluginThread = true) {
     (void)proxyMember;
-    CKXTraceScope scope(NXPBTraceScopes::sTXPBAsyncInvokerRegisterCallback);
+    CKXTraceScope scope(
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, registerCallback));
     addHandler(scope, kind, updateId,
                new TXPBResponseMethodWrapper<Plugin, void, A...>(*plugin, handler,
                                                                  this->instanceProxy, token),
@@ -106,7 +107,8 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
   // One handler for the failure of any request of P: the failed request's update id (its
   // number in the interface) and the failure's result code, on the plugin thread.
   void registerAllRequestMethodsFailed(void (Plugin::*handler)(unsigned int, XPB::ResultType)) {
-    CKXTraceScope scope(NXPBTraceScopes::sTXPBAsyncInvokerRegisterCallback);
+    CKXTraceScope scope(
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, registerCallback));
     addHandler(scope, NXPBCommonHelpers::REQUEST_FAILED_CALLBACK,
                NXPBCommonHelpers::ALL_REQUESTS_FAILED_ID,
                new TXPBResponseMethodWrapper<Plugin, void, unsigned int, XPB::ResultType>(
@@ -141,7 +143,8 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
   // Connection events of the client (bus thread; once on the plugin thread while the
   // invoker is built with the peer connected), posted to the listener.
   void componentConnected() override {
-    CKXTraceScope scope(NXPBTraceScopes::sTXPBAsyncInvokerComponentConnected);
+    CKXTraceScope scope(
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, componentConnected));
     scope.sendFormattedMessage("Vor_FK_XPB TXPBAsyncInvoker::componentConnected of %s client",
                                description().c_str());
     if (connectionListener != nullptr) {
@@ -150,7 +153,8 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
     }
   }
   void componentDisconnected() override {
-    CKXTraceScope scope(NXPBTraceScopes::sTXPBAsyncInvokerComponentDisconnected);
+    CKXTraceScope scope(
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, componentDisconnected));
     scope.sendFormattedMessage("Vor_FK_XPB TXPBAsyncInvoker::componentDisconnected of %s client",
                                description().c_str());
     if (!disconnectDelivered.load(std::memory_order_acquire) && connectionListener != nullptr) {
@@ -175,7 +179,8 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
   // value is cached, or when the cached message does not hold a whole value.
   template <class T>
   bool getAttributeValue(unsigned int updateId, T& value, unsigned int pollIntervalMs = 100) {
-    CKXTraceScope scope(NXPBTraceScopes::sTXPBAsyncInvokerGetAttributeValue);
+    CKXTraceScope scope(
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue));
     if (client == nullptr || !client->isXPBConnected()) {
       scope.sendFormattedWarning("Vor_FK_XPB no XPB connection for '%s'", description().c_str());
       return false;
@@ -219,7 +224,7 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
                     CObjectWrapper const& invalidValue) {
     (void)proxyMember;
     typedef TMappedAttributeCallback<E, CObjectWrapper> Callback;
-    CKXTraceScope scope(NXPBTraceScopes::sTXPBAsyncInvokerMapAttribute);
+    CKXTraceScope scope(KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, mapAttribute));
     if (object.isNull()) {
       scope.sendFormattedError("Vor_FK_XPB Callback object is null");
       return;

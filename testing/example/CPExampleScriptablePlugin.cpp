@@ -1,0 +1,91 @@
+#include "testing/example/CPExampleScriptablePlugin.h"
+
+KX_DEFINE_TRACE_SCOPES(online_Fennick_testing_example_CPExampleScriptablePlugin, echo, answerEcho,
+                       requestFailed);
+
+char const kExamplePluginMimeType[] = "application/x-fennick-example";
+
+FENNICK_REGISTER_PLUGIN(CPExampleScriptablePlugin, kExamplePluginMimeType, false);
+
+#define SCOPE(method) \
+  KX_TRACE_SCOPE(online_Fennick_testing_example_CPExampleScriptablePlugin, method)
+
+CPExampleScriptablePlugin::CPExampleScriptablePlugin(CPluginInstanceProxy const& instance)
+    : TScriptableObjectWithVersion(instance, *this, "CPExampleScriptablePlugin",
+                                   CKXVersion(1, 0, 0)),
+      mInvoker(instance, *this) {
+  registerScriptableMethod("echo", &CPExampleScriptablePlugin::echo);
+  registerScriptableMethod("reset", &CPExampleScriptablePlugin::reset);
+  registerScriptableMethod("getTicks", &CPExampleScriptablePlugin::getTicks);
+  mInvoker.registerCallback(FennickExample::UPD_ID_responseEcho,
+                            &CFennickExampleXPBProxy::responseEcho,
+                            &CPExampleScriptablePlugin::responseEcho);
+  mInvoker.registerCallback(
+      NXPBCommonHelpers::INFORMATION_CALLBACK, FennickExample::UPD_ID_informationTick,
+      &CFennickExampleXPBProxy::informationTick, &CPExampleScriptablePlugin::informationTick);
+  mInvoker.registerAllRequestMethodsFailed(&CPExampleScriptablePlugin::requestFailed);
+  mInvoker.registerCallback(FennickExample::UPD_ID_Mode, &CFennickExampleXPBProxy::onModeUpdate,
+                            &CPExampleScriptablePlugin::onModeUpdate);
+  // Null until a valid value arrives.
+  setProperty("mode", CObjectWrapper());
+}
+
+CPExampleScriptablePlugin::~CPExampleScriptablePlugin() {}
+
+bool CPExampleScriptablePlugin::echo(CKXString const& text, CObjectWrapper const& callback) {
+  CKXTraceScope trace(SCOPE(echo));
+  int const sequenceNr = mInvoker.callRequest(&CFennickExampleXPBProxy::requestEcho, text);
+  if (sequenceNr <= 0) {
+    trace.sendFormattedWarning("Vor_FK_Example requestEcho was not posted");
+    return false;
+  }
+  mPendingEchoes.set(sequenceNr, callback);
+  return true;
+}
+
+bool CPExampleScriptablePlugin::reset(int start) {
+  unsigned int const from = start < 0 ? 0u : static_cast<unsigned int>(start);
+  return mInvoker.callRequest(&CFennickExampleXPBProxy::requestReset, from) > 0;
+}
+
+void CPExampleScriptablePlugin::responseEcho(CKXString const& text) {
+  answerEcho(mInvoker.getClientSequenceNr(), text, 0);
+}
+
+void CPExampleScriptablePlugin::onModeUpdate(FennickExample::eMode mode, XPB::DataStateType state) {
+  if (state == XPB::DATA_STATE_VALID) {
+    setProperty("mode", static_cast<int>(mode));
+  } else {
+    setProperty("mode", CObjectWrapper());
+  }
+}
+
+void CPExampleScriptablePlugin::informationTick(unsigned int count) {
+  mTicks = count;
+  getCustomNotificationInvoker("tick")(static_cast<double>(count));
+}
+
+void CPExampleScriptablePlugin::requestFailed(unsigned int requestId, XPB::ResultType result) {
+  CKXTraceScope trace(SCOPE(requestFailed));
+  trace.sendFormattedWarning("Vor_FK_Example request %u failed with %u", requestId,
+                             static_cast<unsigned int>(result));
+  if (requestId == FennickExample::UPD_ID_requestEcho) {
+    answerEcho(mInvoker.getClientSequenceNr(), CKXString(), static_cast<int>(result));
+  }
+}
+
+void CPExampleScriptablePlugin::answerEcho(int sequenceNr, CKXString const& text, int errorCode) {
+  CKXTraceScope trace(SCOPE(answerEcho));
+  int const index = mPendingEchoes.find(sequenceNr);
+  if (index < 0) {
+    trace.sendFormattedWarning("Vor_FK_Example no echo is waiting for %d", sequenceNr);
+    return;
+  }
+  // The page's callback may call the plugin again or end it: take the entry out first.
+  CObjectWrapper const callback = mPendingEchoes.get(index)->second;
+  mPendingEchoes.erase(index);
+  CObjectWrapper answer = createJSReturnObject();
+  answer["result"] = text;
+  answer["errorCode"] = errorCode;
+  callback(answer).discardResult();
+}

@@ -1,0 +1,117 @@
+#include "testing/plugin/CPluginTestFixture.h"
+
+#include "platform/xpb/CXPBBus.h"
+
+CPluginTestFixture::CPluginTestFixture() {
+  mBrowser.setAsyncPolicy(testhost::CTestBrowser::EAsyncPolicy::Run);
+}
+
+CPluginTestFixture::~CPluginTestFixture() {}
+
+void CPluginTestFixture::TearDown() {
+  mPageObjects.clear();
+  if (mModule) {
+    EXPECT_EQ(NPERR_NO_ERROR, mModule->shutdown());
+    mModule.reset();
+  }
+  for (std::unique_ptr<CTestService>& peer : mServices) peer->down();
+  idle();
+  mServices.clear();
+}
+
+void CPluginTestFixture::start(char const* path,
+                               std::function<void(testhost::CTestBrowser&)> const& configure) {
+  if (configure) configure(mBrowser);
+  std::string error;
+  mModule = testhost::CPluginModule::load(mBrowser, path, &error);
+  ASSERT_NE(nullptr, mModule) << error;
+  ASSERT_EQ(NPERR_NO_ERROR, mModule->initialize());
+}
+
+testhost::CVariant CPluginTestFixture::embed(
+    char const* mimeType, testhost::CPluginModule::Parameters const& parameters) {
+  if (!mModule) {
+    ADD_FAILURE() << "embed before start()";
+    return CVariant::null();
+  }
+  mLastInstance = mModule->newInstance(mimeType, parameters);
+  if (mLastInstance == nullptr || mLastInstance->newResult() != NPERR_NO_ERROR) {
+    ADD_FAILURE() << "NPP_New failed for " << mimeType;
+    return CVariant::null();
+  }
+  CVariant object = mLastInstance->scriptableObject();
+  EXPECT_TRUE(object.isObject()) << mimeType << " has no scriptable object";
+  mPageObjects.push_back(object);
+  return object;
+}
+
+testhost::CVariant CPluginTestFixture::call(CVariant const& object, char const* method,
+                                            std::vector<CVariant> const& args, bool* succeeded) {
+  CVariant result;
+  bool const ok = mBrowser.call(object.toObject(), method, args, &result);
+  if (succeeded != nullptr) *succeeded = ok;
+  return ok ? result : CVariant();
+}
+
+testhost::CVariant CPluginTestFixture::property(CVariant const& object, char const* name) {
+  CVariant result;
+  mBrowser.getProperty(object.toObject(), name, &result);
+  return result;
+}
+
+testhost::CVariant CPluginTestFixture::member(CVariant const& object, char const* name) {
+  testhost::CTestBrowser* browser = testhost::CTestBrowser::current();
+  CVariant result;
+  if (browser != nullptr && object.isObject())
+    browser->getProperty(object.toObject(), name, &result);
+  return result;
+}
+
+bool CPluginTestFixture::waitForCalls(CJSFunction const* callback, size_t count) {
+  return pumpUntil([&] { return callback->callCount() >= count; });
+}
+
+testhost::CVariant CPluginTestFixture::argument(CJSFunction const* callback, size_t call,
+                                                size_t index) {
+  if (call >= callback->callCount() || index >= callback->calls()[call].args.size()) {
+    return CVariant();
+  }
+  return callback->calls()[call].args[index];
+}
+
+CTestService& CPluginTestFixture::service(char const* serviceName, char const* role) {
+  for (std::unique_ptr<CTestService>& peer : mServices) {
+    if (std::string(peer->getServiceName()) == serviceName &&
+        std::string(peer->getRoleName()) == role) {
+      return *peer;
+    }
+  }
+  mServices.emplace_back(new CTestService(serviceName, role));
+  return *mServices.back();
+}
+
+void CPluginTestFixture::bringUp(CTestService& peer) {
+  ASSERT_TRUE(peer.up());
+  idle();
+  mBrowser.pump();
+}
+
+void CPluginTestFixture::bringDown(CTestService& peer) {
+  peer.down();
+  idle();
+  mBrowser.pump();
+}
+
+void CPluginTestFixture::idle() {
+  ASSERT_TRUE(CXPBBus::waitUntilIdle(5000));
+}
+
+bool CPluginTestFixture::pumpUntil(std::function<bool()> const& condition,
+                                   std::chrono::milliseconds bound) {
+  return mBrowser.pumpUntil(condition, bound);
+}
+
+CKXVirtualTime& CPluginTestFixture::useVirtualTime() {
+  if (!mVirtualTime) mVirtualTime.reset(new CKXVirtualTime());
+  return *mVirtualTime;
+}
