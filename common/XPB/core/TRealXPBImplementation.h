@@ -98,6 +98,8 @@ class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
       delete container;
       return;
     }
+    // Set by XPBWire::sendRequest (common/XPB/wire/XPBProxySupport.h) when the proxy could
+    // not send the request for want of a connection.
     XPBWire::unsentRequest().unsent = false;
     int const xpbSequenceNr = method->invoke();
     scope.sendFormattedMessage(

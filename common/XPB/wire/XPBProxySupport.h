@@ -12,7 +12,9 @@ namespace XPBWire {
 int const PROXY_INTERNAL_EVENT = 103;
 
 // The last request that the calling thread could not send because its client was not
-// connected, for the client side to answer it with a failure.
+// connected. The client implementation (common/XPB/core/TRealXPBImplementation.h) clears it
+// before it runs a request on the bus thread and reads it afterwards, to answer the request
+// with a "not connected" failure.
 struct SUnsentRequest {
   bool unsent = false;
   unsigned int methodId = 0;

@@ -25,9 +25,12 @@ def emit_header(desc):
     out += cpp.include_lines({names.header_path(desc), "platform/xpb/CXPBClient.h",
                               "platform/xpb/XPBTypes.h"})
     out += ["", "class CXPBIStream;", "",
-            "// Client proxy of %s %d.%d. Requests run on the bus thread; the receive side is"
+            "// Client proxy of %s %d.%d. Requests run on the bus thread. In the library the"
             % (ns, desc.version[0], desc.version[1]),
-            "// replaced by the client implementation and only names each update's parameters.",
+            "// client implementation overrides processResponse and decodes every message through",
+            "// its response wrappers (TXPBValueReader); the receive-side members give each",
+            "// update's parameter types to registerCallback. This class's own dispatcher decodes",
+            "// and calls those members; only code that uses the proxy directly reaches it.",
             "class %s : public CXPBClient {" % cls, " public:",
             "  %s(char const* serviceName, char const* roleName);" % cls,
             "  explicit %s(char const* roleName);" % cls,
