@@ -28,6 +28,13 @@ void CPluginTestFixture::start(char const* path,
   ASSERT_EQ(NPERR_NO_ERROR, mModule->initialize());
 }
 
+void CPluginTestFixture::start(testhost::CPluginModule::SEntryPoints const& entryPoints,
+                               std::function<void(testhost::CTestBrowser&)> const& configure) {
+  if (configure) configure(mBrowser);
+  mModule.reset(new testhost::CPluginModule(mBrowser, entryPoints));
+  ASSERT_EQ(NPERR_NO_ERROR, mModule->initialize());
+}
+
 testhost::CVariant CPluginTestFixture::embed(
     char const* mimeType, testhost::CPluginModule::Parameters const& parameters) {
   if (!mModule) {

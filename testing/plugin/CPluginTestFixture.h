@@ -44,6 +44,9 @@ class CPluginTestFixture : public ::testing::Test {
 #endif
   // Loads and initialises the module at `path`; `configure` may change the browser first.
   void start(char const* path, std::function<void(testhost::CTestBrowser&)> const& configure = {});
+  // The same with the module linked into the test (tests of the core with test plugins).
+  void start(testhost::CPluginModule::SEntryPoints const& entryPoints,
+             std::function<void(testhost::CTestBrowser&)> const& configure = {});
   // An embedded plugin object of `mimeType` with the embed parameters, or null.
   CVariant embed(char const* mimeType, testhost::CPluginModule::Parameters const& parameters = {});
   testhost::CTestInstance* lastInstance() const {

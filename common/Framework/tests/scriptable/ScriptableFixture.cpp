@@ -3,9 +3,9 @@
 #include "common/Framework/CScriptableObjectBase.h"
 
 void ScriptableFixture::SetUp() {
-  mModule.reset(new testhost::CPluginModule(
-      mBrowser, {NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue}));
-  ASSERT_EQ(NPERR_NO_ERROR, mModule->initialize());
+  start({NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue},
+        [](CTestBrowser& browser) { browser.setAsyncPolicy(CTestBrowser::EAsyncPolicy::Drop); });
+  ASSERT_FALSE(HasFatalFailure());
   mInstance = mModule->newInstance(kTestScriptableMimeType);
   ASSERT_EQ(NPERR_NO_ERROR, mInstance->newResult());
   mPageObject = mInstance->scriptableObject();
@@ -19,7 +19,7 @@ void ScriptableFixture::SetUp() {
 
 void ScriptableFixture::TearDown() {
   destroyPage();
-  mModule.reset();
+  CPluginTestFixture::TearDown();
 }
 
 void ScriptableFixture::destroyInstance() {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/Framework/tests/scriptable/CPTestScriptablePlugin.h"
-#include "platform/kx/testing/CKXTraceCapture.h"
 #include "platform/npapi/npfunctions.h"
 #include "testing/host/CJSArray.h"
 #include "testing/host/CJSFunction.h"
@@ -16,6 +15,7 @@
 #include "testing/host/CPluginModule.h"
 #include "testing/host/CTestBrowser.h"
 #include "testing/host/CVariant.h"
+#include "testing/plugin/CPluginTestFixture.h"
 
 using testhost::CJSArray;
 using testhost::CJSFunction;
@@ -23,10 +23,11 @@ using testhost::CJSObject;
 using testhost::CTestBrowser;
 using testhost::CVariant;
 
-// One page with one embedded test plugin object, driven through the test browser. The
-// browser checks threads, references and memory, and fails the test on any violation or
-// leak when it dies.
-class ScriptableFixture : public ::testing::Test {
+// One page with one embedded test plugin object of the module linked into the test, driven
+// through the test browser. The browser checks threads, references and memory, and fails
+// the test on any violation or leak when it dies. Queued async calls of destroyed instances
+// are dropped, as browsers do.
+class ScriptableFixture : public CPluginTestFixture {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -50,9 +51,6 @@ class ScriptableFixture : public ::testing::Test {
 
   NPPluginFuncs const& pluginFuncs() const { return mModule->pluginFuncs(); }
 
-  CTestBrowser mBrowser;
-  CKXTraceCapture mTrace;
-  std::unique_ptr<testhost::CPluginModule> mModule;
   testhost::CTestInstance* mInstance = nullptr;
   CVariant mPageObject;  // the page's reference
   NPObject* mPluginObject = nullptr;

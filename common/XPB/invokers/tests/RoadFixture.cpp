@@ -7,21 +7,18 @@
 #include "platform/xpb/CXPBOStream.h"
 
 RoadFixture::RoadFixture()
-    : mService(CInvokerTestProxy::SERVICE_NAME, CInvokerTestProxy::ROLE_NAME),
+    : mService(service(CInvokerTestProxy::SERVICE_NAME, CInvokerTestProxy::ROLE_NAME)),
       mPluginThread(KXOperatingSystem::getCurrentTID()) {
   // The absent interface has no client.
   CXPBClientCreator::getClientCreators().remove(&TXPBClientCreator<CAbsentTestProxy>::sCreator);
 }
 
 void RoadFixture::start(std::function<void(testhost::CTestBrowser&)> const& configure) {
-  if (configure) configure(mBrowser);
-  mBrowser.setAsyncPolicy(testhost::CTestBrowser::EAsyncPolicy::Run);
-  mModule.reset(new testhost::CPluginModule(
-      mBrowser, {NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue}));
-  ASSERT_EQ(NPERR_NO_ERROR, mModule->initialize());
-  mInstance = mModule->newInstance(kInvokerTestMimeType);
-  ASSERT_EQ(NPERR_NO_ERROR, mInstance->newResult());
-  mPage = mInstance->scriptableObject();
+  CPluginTestFixture::start({NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue},
+                            configure);
+  if (HasFatalFailure()) return;
+  mPage = embed(kInvokerTestMimeType);
+  mInstance = lastInstance();
   ASSERT_TRUE(mPage.isObject());
   mPlugin = static_cast<CPInvokerTestPlugin*>(CScriptableObjectBase::dynamicCast(mPage.toObject()));
   ASSERT_NE(nullptr, mPlugin);
@@ -29,9 +26,8 @@ void RoadFixture::start(std::function<void(testhost::CTestBrowser&)> const& conf
 
 void RoadFixture::TearDown() {
   mPage = testhost::CVariant();
-  mModule.reset();
-  mService.down();
-  idle();
+  mPlugin = nullptr;
+  CPluginTestFixture::TearDown();
 }
 
 TXPBClient<CInvokerTestProxy>* RoadFixture::client() const {
@@ -49,14 +45,6 @@ void RoadFixture::bringDown() {
   mService.down();
   idle();
   ASSERT_FALSE(client()->isXPBConnected());
-}
-
-void RoadFixture::idle() {
-  ASSERT_TRUE(CXPBBus::waitUntilIdle(5000));
-}
-
-bool RoadFixture::pumpUntil(std::function<bool()> const& condition) {
-  return mBrowser.pumpUntil(condition, std::chrono::milliseconds(5000));
 }
 
 CXPBOStream RoadFixture::echoPayload(int value, char const* text) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -9,23 +7,20 @@
 
 #include "common/XPB/invokers/tests/CPInvokerTestPlugin.h"
 #include "common/XPB/invokers/tests/InvokerTestTarget.h"
-#include "platform/kx/testing/CKXTraceCapture.h"
-#include "testing/host/CPluginModule.h"
-#include "testing/host/CTestBrowser.h"
-#include "testing/host/CVariant.h"
-#include "testing/services/CTestService.h"
+#include "testing/plugin/CPluginTestFixture.h"
 
 typedef CInvokerTestProxy P;
 
 // The whole road in one process: the test browser (this thread is the plugin thread), the
 // library's module with its bus connection and thread, one page with the test plugin, and
 // the test service that plays the peer of the test interface.
-class RoadFixture : public ::testing::Test {
+class RoadFixture : public CPluginTestFixture {
  protected:
   RoadFixture();
   void TearDown() override;
 
-  // Loads the module and embeds the page's plugin; `configure` may change the browser first.
+  // Starts the linked-in module and embeds the page's plugin; `configure` may change the
+  // browser first.
   void start(std::function<void(testhost::CTestBrowser&)> const& configure = {});
   CPluginInstanceProxy const& instance() const { return mPlugin->getInstance(); }
   TXPBClient<CInvokerTestProxy>* client() const;
@@ -34,17 +29,11 @@ class RoadFixture : public ::testing::Test {
   // The peer comes up (or goes down) and the client has heard of it.
   void bringUp();
   void bringDown();
-  // Until nothing is queued or delivered on the bus.
-  static void idle();
-  bool pumpUntil(std::function<bool()> const& condition);
 
   static CXPBOStream echoPayload(int value, char const* text);
   static CXPBOStream uintPayload(unsigned int value);
 
-  testhost::CTestBrowser mBrowser;
-  CKXTraceCapture mTrace;
-  CTestService mService;
-  std::unique_ptr<testhost::CPluginModule> mModule;
+  CTestService& mService;
   testhost::CTestInstance* mInstance = nullptr;
   testhost::CVariant mPage;
   CPInvokerTestPlugin* mPlugin = nullptr;
