@@ -355,6 +355,10 @@ void CScriptableObjectBase::setProperty(char const* name, int value) {
   setPropertyT(name, value);
 }
 
+void CScriptableObjectBase::setProperty(char const* name, unsigned int value) {
+  setPropertyT(name, value);
+}
+
 void CScriptableObjectBase::setProperty(char const* name, double value) {
   setPropertyT(name, value);
 }

@@ -85,6 +85,8 @@ class CScriptableObjectBase {
   void setProperty(char const* name, CKXString const& value);
   void setProperty(char const* name, bool value);
   void setProperty(char const* name, int value);
+  // Above 2^31-1 as a positive Number.
+  void setProperty(char const* name, unsigned int value);
   void setProperty(char const* name, double value);
   // As a JavaScript array.
   void setProperty(char const* name, TKXVector<CObjectWrapper> const& value);

@@ -1,12 +1,11 @@
 #include "common/Framework/TValueConverter.h"
 
-#include <limits.h>
-#include <math.h>
 #include <string.h>
 
 #include "common/Framework/CObjectWrapper.h"
 #include "common/Framework/CPlugin.h"
 #include "common/Framework/CPluginInstanceProxy.h"
+#include "common/Framework/NPageNumbers.h"
 
 bool TValueConverter<bool>::convertValue(CPluginInstanceProxy const&, NPVariant const* from,
                                          bool& to) {
@@ -38,16 +37,7 @@ bool TValueConverter<int>::convertValue(CPluginInstanceProxy const&, NPVariant c
   if (!NPVARIANT_IS_DOUBLE(*from)) {
     return false;
   }
-  double const value = NPVARIANT_TO_DOUBLE(*from);
-  if (isnan(value)) {
-    to = 0;
-  } else if (value >= static_cast<double>(INT_MAX)) {
-    to = INT_MAX;
-  } else if (value <= static_cast<double>(INT_MIN)) {
-    to = INT_MIN;
-  } else {
-    to = static_cast<int>(value);
-  }
+  to = NPageNumbers::saturatingCast<int>(NPVARIANT_TO_DOUBLE(*from));
   return true;
 }
 

@@ -18,7 +18,8 @@ class CPluginInstanceProxy;
 // Both return true when the target was set; a null source or target gives false. A variant
 // filled from native belongs to the caller (strings in browser memory, objects retained);
 // a conversion to native never takes the source over. The primary template serves
-// enumerations, which travel as 32-bit integers without a range check.
+// enumerations, which travel as 32-bit integers without a range check; one whose type is
+// unsigned reaches JavaScript as its unsigned value.
 template <typename T>
 struct TValueConverter;
 
@@ -34,6 +35,26 @@ struct TValueConverter<int> {
   static bool convertValue(CPluginInstanceProxy const& instance, NPVariant const* from, int& to);
   static bool convertValue(CPluginInstanceProxy const& instance, int const& from, NPVariant* to);
 };
+
+// The other integer types: a Number (Int32, or Double saturated as
+// NPageNumbers::saturatingCast gives it) into the range of T; to JavaScript an Int32 when the
+// value fits one, else a Double, so unsigned values above 2^31-1 stay positive.
+template <typename T>
+struct TIntegerValueConverter {
+  static bool convertValue(CPluginInstanceProxy const& instance, NPVariant const* from, T& to);
+  static bool convertValue(CPluginInstanceProxy const& instance, T const& from, NPVariant* to);
+};
+
+template <>
+struct TValueConverter<unsigned int> : TIntegerValueConverter<unsigned int> {};
+template <>
+struct TValueConverter<short> : TIntegerValueConverter<short> {};
+template <>
+struct TValueConverter<unsigned short> : TIntegerValueConverter<unsigned short> {};
+template <>
+struct TValueConverter<long long> : TIntegerValueConverter<long long> {};
+template <>
+struct TValueConverter<unsigned long long> : TIntegerValueConverter<unsigned long long> {};
 
 template <>
 struct TValueConverter<double> {
@@ -117,7 +138,10 @@ struct TValueConverter {
     return true;
   }
   static bool convertValue(CPluginInstanceProxy const& instance, T const& from, NPVariant* to) {
-    int const value = static_cast<int>(from);
-    return TValueConverter<int>::convertValue(instance, value, to);
+    typedef std::underlying_type_t<T> Underlying;
+    static_assert(sizeof(Underlying) <= sizeof(int), "enumerations travel as 32-bit integers");
+    typedef std::conditional_t<std::is_unsigned<Underlying>::value, unsigned int, int> Number;
+    Number const value = static_cast<Number>(from);
+    return TValueConverter<Number>::convertValue(instance, value, to);
   }
 };

@@ -1,5 +1,6 @@
 #include "common/Framework/tests/scriptable/CPTestScriptablePlugin.h"
 
+#include "common/Framework/NRegistrationWalk.h"
 #include "common/Framework/TScriptableObjectCreator.h"
 
 char const kTestScriptableMimeType[] = "application/x-fennick-scriptable-test";
@@ -30,6 +31,14 @@ CPTestScriptablePlugin::CPTestScriptablePlugin(CPluginInstanceProxy const& insta
   registerScriptableMethod("pick", &Self::pickString);
   registerScriptableMethod("pick", &Self::pickIdentifier);
   registerScriptableMethod("runHook", &Self::runHook);
+  registerScriptableMethod("echoUnsigned", &Self::echoUnsigned);
+  registerScriptableMethod("echoShort", &Self::echoShort);
+  registerScriptableMethod("echoUnsignedShort", &Self::echoUnsignedShort);
+  registerScriptableMethod("echoLongLong", &Self::echoLongLong);
+  registerScriptableMethod("echoUnsignedLongLong", &Self::echoUnsignedLongLong);
+  registerScriptableMethod("addListener", &Self::addListener);
+  registerScriptableMethod("removeListener", &Self::removeListener);
+  registerScriptableMethod("notifyListeners", &Self::notifyListeners);
 }
 
 CPTestScriptablePlugin::~CPTestScriptablePlugin() {
@@ -81,4 +90,23 @@ void CPTestScriptablePlugin::runHook() {
     std::function<void(CPTestScriptablePlugin&)> hook = mHook;
     hook(*this);
   }
+}
+
+int CPTestScriptablePlugin::addListener(CObjectWrapper const& callback) {
+  int const handle = ++mLastListenerHandle;
+  mListeners.insert(handle, callback);
+  return handle;
+}
+
+void CPTestScriptablePlugin::removeListener(int const& handle) {
+  int const index = mListeners.find(handle);
+  if (index >= 0) {
+    mListeners.erase(index);
+  }
+}
+
+void CPTestScriptablePlugin::notifyListeners() {
+  NRegistrationWalk::forEachRegistered(
+      getInstance(), mListeners,
+      [](int handle, CObjectWrapper const& callback) { callback(handle).discardResult(); });
 }

@@ -5,6 +5,7 @@
 #include "common/Framework/CObjectWrapper.h"
 #include "common/Framework/SIdentifierWrapper.h"
 #include "common/Framework/TScriptableObjectWithVersion.h"
+#include "containers/TKXMap.h"
 #include "containers/TKXVector.h"
 #include "platform/kx/CKXString.h"
 
@@ -47,6 +48,19 @@ class CPTestScriptablePlugin : public TScriptableObjectWithVersion<CPTestScripta
   // Native code that runs while a method call is under way.
   void runHook();
 
+  // Integer arguments and results of the other widths.
+  unsigned int echoUnsigned(unsigned int value) { return value; }
+  short echoShort(short value) { return value; }
+  unsigned short echoUnsignedShort(unsigned short value) { return value; }
+  long long echoLongLong(long long value) { return value; }
+  unsigned long long echoUnsignedLongLong(unsigned long long value) { return value; }
+
+  // A callback map kept as plugins keep theirs: "notifyListeners" calls every listener with
+  // its handle.
+  int addListener(CObjectWrapper const& callback);
+  void removeListener(int const& handle);
+  void notifyListeners();
+
   int mInt = 0;
   bool mBool = false;
   CKXString mText;
@@ -58,6 +72,8 @@ class CPTestScriptablePlugin : public TScriptableObjectWithVersion<CPTestScripta
   int mNumber = 0;
   int mCalls = 0;
   std::function<void(CPTestScriptablePlugin&)> mHook;
+  TKXMap<int, CObjectWrapper> mListeners;
+  int mLastListenerHandle = 0;
   // Set while the object lives; cleared by its destructor.
   bool* mAliveFlag = nullptr;
 };
