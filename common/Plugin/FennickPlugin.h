@@ -7,6 +7,8 @@
 
 #include "common/Framework/CObjectWrapper.h"
 #include "common/Framework/CPluginInstanceProxy.h"
+#include "common/Framework/NPageNumbers.h"
+#include "common/Framework/NRegistrationWalk.h"
 #include "common/Framework/TScriptableObjectCreator.h"
 #include "common/Framework/TScriptableObjectWithVersion.h"
 #include "common/XPB/invokers/TXPBAsyncInvoker.h"

@@ -43,9 +43,8 @@ bool CPExampleScriptablePlugin::echo(CKXString const& text, CObjectWrapper const
   return true;
 }
 
-bool CPExampleScriptablePlugin::reset(int start) {
-  unsigned int const from = start < 0 ? 0u : static_cast<unsigned int>(start);
-  return mInvoker.callRequest(&CFennickExampleXPBProxy::requestReset, from) > 0;
+bool CPExampleScriptablePlugin::reset(unsigned int start) {
+  return mInvoker.callRequest(&CFennickExampleXPBProxy::requestReset, start) > 0;
 }
 
 void CPExampleScriptablePlugin::responseEcho(CKXString const& text) {
@@ -54,7 +53,7 @@ void CPExampleScriptablePlugin::responseEcho(CKXString const& text) {
 
 void CPExampleScriptablePlugin::onModeUpdate(FennickExample::eMode mode, XPB::DataStateType state) {
   if (state == XPB::DATA_STATE_VALID) {
-    setProperty("mode", static_cast<int>(mode));
+    setPropertyT("mode", mode);
   } else {
     setProperty("mode", CObjectWrapper());
   }
@@ -62,7 +61,7 @@ void CPExampleScriptablePlugin::onModeUpdate(FennickExample::eMode mode, XPB::Da
 
 void CPExampleScriptablePlugin::informationTick(unsigned int count) {
   mTicks = count;
-  getCustomNotificationInvoker("tick")(static_cast<double>(count));
+  getCustomNotificationInvoker("tick")(count);
 }
 
 void CPExampleScriptablePlugin::requestFailed(unsigned int requestId, XPB::ResultType result) {

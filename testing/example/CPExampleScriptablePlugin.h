@@ -9,8 +9,8 @@ extern char const kExamplePluginMimeType[];
 // The model plugin of the kit, on the counter service FennickExample:
 //   echo(text, callback)  sends requestEcho; callback({result: text, errorCode}) answers it,
 //                         from the response or from the request's failure;
-//   reset(start)          sends requestReset (a negative start as 0); true when it was
-//                         handed to the bus;
+//   reset(start)          sends requestReset (the page's number saturated into u32, so a
+//                         negative start as 0); true when it was handed to the bus;
 //   getTicks()            the last count the service told;
 //   "mode"                the service's Mode attribute, null while it is not valid;
 //   event "tick"          informationTick, fired with the count.
@@ -20,8 +20,8 @@ class CPExampleScriptablePlugin : public TScriptableObjectWithVersion<CPExampleS
   ~CPExampleScriptablePlugin() override;
 
   bool echo(CKXString const& text, CObjectWrapper const& callback);
-  bool reset(int start);
-  int getTicks() const { return static_cast<int>(mTicks); }
+  bool reset(unsigned int start);
+  unsigned int getTicks() const { return mTicks; }
 
   // Bus handlers, on the plugin thread.
   void responseEcho(CKXString const& text);

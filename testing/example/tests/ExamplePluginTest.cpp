@@ -79,15 +79,22 @@ TEST_F(ExamplePluginTest, WithoutItsPeerTheEchoFailsAsNotConnected) {
 
 TEST_F(ExamplePluginTest, ResetReachesThePeerWithItsArgument) {
   bringUp(peer());
-  EXPECT_EQ(CVariant(true), call(mPlugin, "reset", {CVariant(7)}));
-  ASSERT_TRUE(peer().waitForRequests(1, 5000));
-  CReceivedRequest request;
-  ASSERT_TRUE(peer().getLastRequest(FennickExample::UPD_ID_requestReset, request));
-  CXPBIStream in;
-  request.open(in);
-  unsigned int start = 0;
-  FennickExampleServiceCodec::readRequestReset(in, start);
-  EXPECT_EQ(7u, start);
+  struct {
+    CVariant argument;
+    unsigned int sent;
+  } const cases[] = {{CVariant(7), 7u}, {CVariant(3000000000.0), 3000000000u}, {CVariant(-5), 0u}};
+  int requests = 0;
+  for (auto const& c : cases) {
+    EXPECT_EQ(CVariant(true), call(mPlugin, "reset", {c.argument}));
+    ASSERT_TRUE(peer().waitForRequests(++requests, 5000));
+    CReceivedRequest request;
+    ASSERT_TRUE(peer().getLastRequest(FennickExample::UPD_ID_requestReset, request));
+    CXPBIStream in;
+    request.open(in);
+    unsigned int start = 1;
+    FennickExampleServiceCodec::readRequestReset(in, start);
+    EXPECT_EQ(c.sent, start);
+  }
 }
 
 TEST_F(ExamplePluginTest, TickFiresTheEventAndIsRemembered) {
@@ -101,6 +108,14 @@ TEST_F(ExamplePluginTest, TickFiresTheEventAndIsRemembered) {
   ASSERT_TRUE(waitForCalls(listener));
   EXPECT_EQ(CVariant(41), argument(listener));
   EXPECT_EQ(CVariant(41), call(mPlugin, "getTicks"));
+
+  // Counts above 2^31-1 stay positive.
+  CXPBOStream high;
+  FennickExampleServiceCodec::writeInformationTick(high, 0x80000001u);
+  peer().inform(FennickExample::UPD_ID_informationTick, high);
+  ASSERT_TRUE(waitForCalls(listener, 2));
+  EXPECT_EQ(CVariant(2147483649.0), argument(listener, 1));
+  EXPECT_EQ(CVariant(2147483649.0), call(mPlugin, "getTicks"));
 }
 
 TEST_F(ExamplePluginTest, ModePropertyFollowsTheAttribute) {
