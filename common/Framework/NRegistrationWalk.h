@@ -14,6 +14,7 @@
 //   may be freed by then).
 // Every entry present at the start and still registered at its turn is visited once, in key
 // order; entries added during the walk wait for the next one. Plugin thread only.
+// forEachTaken answers a list of waiting callbacks once and empties it.
 //
 //   NRegistrationWalk::forEachRegistered(getInstance(), mFocusCallbacks,
 //                                        [&](int handle, CObjectWrapper const& callback) {
@@ -56,6 +57,19 @@ void forEachRegistered(CPluginInstanceProxy const& instance, TKXMap<K, V, C> con
         return index < 0 ? nullptr : &(*live)[index].second;
       },
       visit);
+}
+
+// Callbacks waiting for one answer: the list is taken out (left empty) before the first
+// call, so a callback that asks again waits for the next answer instead of being dropped with
+// this one. `visit(index, callback)` gets each in list order.
+template <typename V, typename Visit>
+void forEachTaken(CPluginInstanceProxy const& instance, TKXVector<V>& waiting, Visit visit) {
+  CPluginInstanceProxy const walker(instance);
+  TKXVector<V> taken;
+  taken.swap(waiting);
+  for (size_t i = 0; i < taken.size() && walker.isValid(); ++i) {
+    visit(static_cast<int>(i), taken[i]);
+  }
 }
 
 }  // namespace NRegistrationWalk

@@ -39,6 +39,8 @@ CPTestScriptablePlugin::CPTestScriptablePlugin(CPluginInstanceProxy const& insta
   registerScriptableMethod("addListener", &Self::addListener);
   registerScriptableMethod("removeListener", &Self::removeListener);
   registerScriptableMethod("notifyListeners", &Self::notifyListeners);
+  registerScriptableMethod("waitForAnswer", &Self::waitForAnswer);
+  registerScriptableMethod("answerWaiting", &Self::answerWaiting);
 }
 
 CPTestScriptablePlugin::~CPTestScriptablePlugin() {
@@ -109,4 +111,10 @@ void CPTestScriptablePlugin::notifyListeners() {
   NRegistrationWalk::forEachRegistered(
       getInstance(), mListeners,
       [](int handle, CObjectWrapper const& callback) { callback(handle).discardResult(); });
+}
+
+void CPTestScriptablePlugin::answerWaiting() {
+  NRegistrationWalk::forEachTaken(
+      getInstance(), mWaiting,
+      [](int index, CObjectWrapper const& callback) { callback(index).discardResult(); });
 }

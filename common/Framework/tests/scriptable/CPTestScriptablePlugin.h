@@ -60,6 +60,9 @@ class CPTestScriptablePlugin : public TScriptableObjectWithVersion<CPTestScripta
   int addListener(CObjectWrapper const& callback);
   void removeListener(int const& handle);
   void notifyListeners();
+  // Callbacks waiting for one answer: "answerWaiting" calls each with its index, once.
+  void waitForAnswer(CObjectWrapper const& callback) { mWaiting.push_back(callback); }
+  void answerWaiting();
 
   int mInt = 0;
   bool mBool = false;
@@ -74,6 +77,7 @@ class CPTestScriptablePlugin : public TScriptableObjectWithVersion<CPTestScripta
   std::function<void(CPTestScriptablePlugin&)> mHook;
   TKXMap<int, CObjectWrapper> mListeners;
   int mLastListenerHandle = 0;
+  TKXVector<CObjectWrapper> mWaiting;
   // Set while the object lives; cleared by its destructor.
   bool* mAliveFlag = nullptr;
 };

@@ -207,8 +207,8 @@ TEST_F(PropertyNotificationTest, EnumerateListsMethodsThenPropertiesOnly) {
   NPIdentifier* names = nullptr;
   uint32_t count = 0;
   ASSERT_TRUE(pluginObject()->_class->enumerate(pluginObject(), &names, &count));
-  // 4 notification methods, 26 registrations of the test class, "version" and "level".
-  ASSERT_EQ(32u, count);
+  // 4 notification methods, 28 registrations of the test class, "version" and "level".
+  ASSERT_EQ(34u, count);
   int picks = 0;
   for (uint32_t i = 0; i < count; ++i) {
     picks += names[i] == mBrowser.stringIdentifier("pick") ? 1 : 0;

@@ -93,6 +93,27 @@ TEST_F(RegistrationWalkTest, WalkEndsWhenAPageCallbackRemovesThePlugin) {
   EXPECT_EQ(0u, later->callCount());
 }
 
+TEST_F(RegistrationWalkTest, WaitingCallbacksAreAnsweredOnceAndOneThatAsksAgainWaits) {
+  CJSFunction* asksAgain = mBrowser.newFunction();
+  CJSFunction* other = mBrowser.newFunction();
+  NPObject* object = pluginObject();
+  asksAgain->setHandler([&](NPObject*, std::vector<CVariant> const&, CVariant&) {
+    return mBrowser.call(object, "waitForAnswer", {CVariant(static_cast<NPObject*>(asksAgain))});
+  });
+  ASSERT_TRUE(call("waitForAnswer", {CVariant(static_cast<NPObject*>(asksAgain))}));
+  ASSERT_TRUE(call("waitForAnswer", {CVariant(static_cast<NPObject*>(other))}));
+  ASSERT_TRUE(call("answerWaiting"));
+  EXPECT_EQ(std::vector<int>({0}), handlesOf(asksAgain));
+  EXPECT_EQ(std::vector<int>({1}), handlesOf(other));
+  // The new request of the first callback waits for the next answer.
+  ASSERT_EQ(1u, plugin().mWaiting.size());
+  asksAgain->setHandler(nullptr);
+  ASSERT_TRUE(call("answerWaiting"));
+  EXPECT_EQ(std::vector<int>({0, 0}), handlesOf(asksAgain));
+  EXPECT_EQ(1u, other->callCount());
+  EXPECT_EQ(0u, plugin().mWaiting.size());
+}
+
 TEST_F(RegistrationWalkTest, EntriesAreLookedUpAgainThroughNestedContainers) {
   // Registrations by attribute and handle, as plugins keep them; the inner map goes away
   // with its last registration.
