@@ -163,7 +163,7 @@ class DerivedCode(unittest.TestCase):
 
     def test_proxy_slot_order_and_parameter_passing(self):
         order = ["getUpdateIDString", "componentConnected", "componentDisconnected",
-                 "processInternalEvent", "processResponse",
+                 "processInternalEvent", "void processResponse(",
                  "virtual void onLowerCaseUpdate(unsigned short value, XPB::DataStateType state)",
                  "virtual int requestFirst(unsigned int id, TKXVector<Shared::tItem> const& items)",
                  "virtual void requestFirstFailed(XPB::ResultType result)",
