@@ -14,19 +14,23 @@
 //   may be freed by then).
 // Every entry present at the start and still registered at its turn is visited once, in key
 // order; entries added during the walk wait for the next one. Plugin thread only.
-// forEachTaken answers a list of waiting callbacks once and empties it.
+// forEachTaken answers a list of waiting callbacks once and empties it. Each walk returns
+// false when the instance went during it: the caller then touches nothing of its own either.
 //
-//   NRegistrationWalk::forEachRegistered(getInstance(), mFocusCallbacks,
-//                                        [&](int handle, CObjectWrapper const& callback) {
-//                                          callback(focused).discardResult();
-//                                        });
+//   if (!NRegistrationWalk::forEachRegistered(getInstance(), mFocusCallbacks,
+//                                             [&](int handle, CObjectWrapper const& callback) {
+//                                               callback(focused).discardResult();
+//                                             })) {
+//     return;
+//   }
+//   setProperty("browserFocusStatus", focused);
 namespace NRegistrationWalk {
 
 // The general form: `find(key)` gives the address of the live entry for `key`, or null when
 // it is gone. It runs afresh before each visit, so it may reach the entry through several
 // containers (a list inside a map whose key a callback may erase).
 template <typename K, typename Find, typename Visit>
-void forEachRegistered(CPluginInstanceProxy const& instance, TKXVector<K> const& keys, Find find,
+bool forEachRegistered(CPluginInstanceProxy const& instance, TKXVector<K> const& keys, Find find,
                        Visit visit) {
   // Own copies: the instance handle and the keys may belong to the object the page frees.
   CPluginInstanceProxy const walker(instance);
@@ -39,18 +43,19 @@ void forEachRegistered(CPluginInstanceProxy const& instance, TKXVector<K> const&
     auto const entry = *live;
     visit(snapshot[i], entry);
   }
+  return walker.isValid();
 }
 
 // A map walked in key order; `visit(key, value)` gets a copy of the value.
 template <typename K, typename V, typename C, typename Visit>
-void forEachRegistered(CPluginInstanceProxy const& instance, TKXMap<K, V, C> const& map,
+bool forEachRegistered(CPluginInstanceProxy const& instance, TKXMap<K, V, C> const& map,
                        Visit visit) {
   TKXVector<K> keys(static_cast<int>(map.size()));
   for (size_t i = 0; i < map.size(); ++i) {
     keys.push_back(map[i].first);
   }
   TKXMap<K, V, C> const* const live = &map;
-  forEachRegistered(
+  return forEachRegistered(
       instance, keys,
       [live](K const& key) -> V const* {
         int const index = live->find(key);
@@ -63,13 +68,14 @@ void forEachRegistered(CPluginInstanceProxy const& instance, TKXMap<K, V, C> con
 // call, so a callback that asks again waits for the next answer instead of being dropped with
 // this one. `visit(index, callback)` gets each in list order.
 template <typename V, typename Visit>
-void forEachTaken(CPluginInstanceProxy const& instance, TKXVector<V>& waiting, Visit visit) {
+bool forEachTaken(CPluginInstanceProxy const& instance, TKXVector<V>& waiting, Visit visit) {
   CPluginInstanceProxy const walker(instance);
   TKXVector<V> taken;
   taken.swap(waiting);
   for (size_t i = 0; i < taken.size() && walker.isValid(); ++i) {
     visit(static_cast<int>(i), taken[i]);
   }
+  return walker.isValid();
 }
 
 }  // namespace NRegistrationWalk

@@ -108,9 +108,12 @@ void CPTestScriptablePlugin::removeListener(int const& handle) {
 }
 
 void CPTestScriptablePlugin::notifyListeners() {
-  NRegistrationWalk::forEachRegistered(
-      getInstance(), mListeners,
-      [](int handle, CObjectWrapper const& callback) { callback(handle).discardResult(); });
+  if (!NRegistrationWalk::forEachRegistered(
+          getInstance(), mListeners,
+          [](int handle, CObjectWrapper const& callback) { callback(handle).discardResult(); })) {
+    return;
+  }
+  ++mWalksCompleted;
 }
 
 void CPTestScriptablePlugin::answerWaiting() {

@@ -56,7 +56,7 @@ class CPTestScriptablePlugin : public TScriptableObjectWithVersion<CPTestScripta
   unsigned long long echoUnsignedLongLong(unsigned long long value) { return value; }
 
   // A callback map kept as plugins keep theirs: "notifyListeners" calls every listener with
-  // its handle.
+  // its handle, then counts the walk unless the instance went.
   int addListener(CObjectWrapper const& callback);
   void removeListener(int const& handle);
   void notifyListeners();
@@ -78,6 +78,7 @@ class CPTestScriptablePlugin : public TScriptableObjectWithVersion<CPTestScripta
   TKXMap<int, CObjectWrapper> mListeners;
   int mLastListenerHandle = 0;
   TKXVector<CObjectWrapper> mWaiting;
+  int mWalksCompleted = 0;  // walks that ended with the instance still alive
   // Set while the object lives; cleared by its destructor.
   bool* mAliveFlag = nullptr;
 };

@@ -72,6 +72,7 @@ TEST_F(RegistrationWalkTest, PageCallbacksAddAndRemoveListenersDuringAWalk) {
   EXPECT_EQ(0u, removedByFirst->callCount());
   EXPECT_EQ(std::vector<int>({4, 4}), handlesOf(last));
   EXPECT_EQ(20u, added->callCount());
+  EXPECT_EQ(2, plugin().mWalksCompleted);
 }
 
 TEST_F(RegistrationWalkTest, WalkEndsWhenAPageCallbackRemovesThePlugin) {
@@ -83,7 +84,8 @@ TEST_F(RegistrationWalkTest, WalkEndsWhenAPageCallbackRemovesThePlugin) {
     destroyPage();  // frees the plugin object and its listener map
     return true;
   });
-  // The plugin object dies inside this call; the walk touches nothing of it afterwards.
+  // The plugin object dies inside this call; neither the walk nor the plugin touches anything
+  // of it afterwards.
   NPObject* object = pluginObject();
   NPVariant result;
   VOID_TO_NPVARIANT(result);
