@@ -7,7 +7,7 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1:de
 export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: setup demo test test-tsan format-check format layout32 fuzz-smoke bench clean
+.PHONY: setup demo test test-tsan format-check format layout32 fuzz-smoke bench test-armhf clean
 
 setup:
 	./scripts/setup.sh
@@ -38,6 +38,10 @@ layout32: setup
 
 fuzz-smoke: setup
 	./scripts/fuzz-smoke.sh
+
+test-armhf: setup
+	./scripts/setup-armhf.sh
+	BUILD=$(BUILD) JOBS=$(JOBS) ./scripts/test-armhf.sh
 
 bench: setup
 	$(CMAKE_GEN) -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DFENNICK_WERROR=OFF

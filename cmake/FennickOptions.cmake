@@ -4,6 +4,9 @@ option(FENNICK_WERROR "Treat warnings as errors" ON)
 option(FENNICK_BENCH "Build the benchmarks" ON)
 
 add_compile_options(-Wall -Wextra -fno-exceptions)
+# 64-bit file offsets and inode numbers on 32-bit targets too: with the 32-bit struct dirent
+# (long d_ino and d_off), readdir ends a walk with EOVERFLOW at the first wider value.
+add_compile_definitions(_FILE_OFFSET_BITS=64)
 if(FENNICK_WERROR)
   add_compile_options(-Werror)
 endif()

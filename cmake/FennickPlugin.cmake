@@ -52,7 +52,8 @@ function(fennick_add_module name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${FENNICK_MODULE_DIR}/fennick.map)
+  # Read with the toolchain's nm: the cross one in a cross build.
   add_test(NAME ${name}_exports
-    COMMAND ${FENNICK_MODULE_DIR}/check-exports.sh $<TARGET_FILE:${name}>)
+    COMMAND ${FENNICK_MODULE_DIR}/check-exports.sh $<TARGET_FILE:${name}> ${CMAKE_NM})
   set_tests_properties(${name}_exports PROPERTIES LABELS unit)
 endfunction()

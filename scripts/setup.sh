@@ -1,16 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a fresh Debian machine; does nothing when all is there.
+# g++-12-multilib, not the g++-multilib package: that one conflicts with the ARM cross
+# compiler of make test-armhf (scripts/setup-armhf.sh), and -m32 needs only this.
 set -euo pipefail
-packages=(cmake make g++ g++-multilib clang libclang-rt-14-dev clang-format
-          libgtest-dev libgmock-dev libbenchmark-dev python3 valgrind)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
-fi
+exec "$(dirname "$0")/apt-install-missing.sh" \
+  cmake make g++ g++-12-multilib clang libclang-rt-14-dev clang-format \
+  libgtest-dev libgmock-dev libbenchmark-dev python3 valgrind

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <pthread.h>
-
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,13 +40,17 @@ class CKXTraceCapture : public KXTrace::ISink {
   bool containsText(std::string const& text) const;
   // Lines with exactly this text.
   size_t count(std::string const& text) const;
+  // Until a line whose text starts with `prefix` is captured, for a line that another thread
+  // writes in its own time; false after `timeoutMs` of real time.
+  bool waitForTextStart(std::string const& prefix, unsigned int timeoutMs) const;
   void clear();
 
   void write(KXTrace::Level level, char const* scopePath, char const* method,
              char const* text) override;
 
  private:
-  mutable pthread_mutex_t mMutex = PTHREAD_MUTEX_INITIALIZER;
+  mutable std::mutex mMutex;
+  mutable std::condition_variable mWritten;
   std::vector<SKXTraceLine> mLines;
   KXTrace::ISink* mPrevious;
 };

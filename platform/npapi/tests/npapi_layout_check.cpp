@@ -1,5 +1,5 @@
-// Compile-time check of the binary layout of the NPAPI declarations. Built for the host and,
-// by scripts/layout32.sh, with -m32 for a 32-bit target.
+// Compile-time check of the binary layout of the NPAPI declarations. Built for the host, for
+// the 32-bit ARM target by make test-armhf and, by scripts/layout32.sh, with -m32.
 #include <stddef.h>
 
 #include "platform/npapi/npapi.h"
@@ -53,6 +53,12 @@ static_assert(offsetof(NPNetscapeFuncs, memalloc) == 36, "");
 static_assert(offsetof(NPNetscapeFuncs, pluginthreadasynccall) == 176, "");
 static_assert(offsetof(NPPluginFuncs, getvalue) == 52, "");
 static_assert(sizeof(NPClass) == 52 && sizeof(NPObject) == 8, "");
+#if defined(__arm__)
+// The ARM EABI aligns a double to 8 bytes, so the value union starts at 8.
+static_assert(sizeof(NPVariant) == 16 && offsetof(NPVariant, value) == 8, "");
+#elif defined(__i386__)
+static_assert(sizeof(NPVariant) == 12 && offsetof(NPVariant, value) == 4, "");
+#endif
 #elif defined(__SIZEOF_POINTER__) && __SIZEOF_POINTER__ == 8
 static_assert(NP_BROWSER_FUNCS_REQUIRED_SIZE == 424, "browser table size on 64-bit");
 static_assert(NP_PLUGIN_FUNCS_REQUIRED_SIZE == 160, "plugin table size on 64-bit");

@@ -11,6 +11,12 @@
 #include "platform/npapi/npfunctions.h"
 #include "testing/host/CTestBrowser.h"
 
+// The bus thread writes its start line in its own time once the plugin has started it. Tests
+// that count lines wait for that line first, so that it never falls among theirs.
+inline void waitForBusThreadStart(CKXTraceCapture const& capture) {
+  EXPECT_TRUE(capture.waitForTextStart("Vor_FK_XPB start XPB thread.", 5000));
+}
+
 // A test browser, a trace capture and the module's entry points, linked in. The module is
 // shut down again after each test, before the browser checks for leaks.
 class ModuleFixture : public ::testing::Test {
@@ -25,7 +31,11 @@ class ModuleFixture : public ::testing::Test {
     NP_Shutdown();
   }
 
-  NPError initialize() { return NP_Initialize(browser.functionTable(), &pluginFuncs); }
+  NPError initialize() {
+    NPError const result = NP_Initialize(browser.functionTable(), &pluginFuncs);
+    if (result == NPERR_NO_ERROR) waitForBusThreadStart(capture);
+    return result;
+  }
 
   // NPP_New through the plugin table; the NPP is destroyed after the test when it got an
   // instance.

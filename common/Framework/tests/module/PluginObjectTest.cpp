@@ -9,6 +9,7 @@
 
 #include "common/Framework/CPlugin.h"
 #include "common/Framework/CValueStringRepresentation.h"
+#include "common/Framework/tests/module/ModuleFixture.h"
 #include "platform/kx/KXOperatingSystem.h"
 #include "platform/kx/testing/CKXTraceCapture.h"
 #include "platform/npapi/npfunctions.h"
@@ -30,6 +31,7 @@ class PluginObjectTest : public ::testing::Test {
     NPError result = NPERR_GENERIC_ERROR;
     plugin.reset(new CPlugin(browser.functionTable(), &pluginFuncs, nullptr, result));
     EXPECT_EQ(NPERR_NO_ERROR, result);
+    waitForBusThreadStart(capture);
     return *plugin;
   }
   bool errorOn(char const* method, std::string const& text) const {

@@ -1,5 +1,7 @@
 // The asynchronous road end to end: requests from the plugin thread through the bus thread
 // to the test service, and answers back to the handlers on the plugin thread.
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -17,10 +19,12 @@ class RoadTest : public RoadFixture {
 TEST_F(RoadTest, AnswersInReverseOrderReachTheirOwnRequests) {
   bringUp();
   std::mutex mutex;
+  std::condition_variable heldChanged;
   std::vector<CReceivedRequest> held;
   mService.onMethod(P::REQUEST_ECHO, [&](CTestService&, CReceivedRequest const& request) {
     std::lock_guard<std::mutex> lock(mutex);
     held.push_back(request);
+    heldChanged.notify_all();
   });
   CInvokerTestTarget target(instance(), false);
   target.registerAll();
@@ -29,9 +33,11 @@ TEST_F(RoadTest, AnswersInReverseOrderReachTheirOwnRequests) {
   int const second = target.invoker().callRequest(&P::requestEcho, 2, CKXString("two"));
   ASSERT_GT(first, 0);
   EXPECT_EQ(first + 1, second);
-  ASSERT_TRUE(mService.waitForRequests(2, 5000));
   {
-    std::lock_guard<std::mutex> lock(mutex);
+    // The service records a request before its handler runs: wait for the handler's copy.
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(
+        heldChanged.wait_for(lock, std::chrono::seconds(5), [&] { return held.size() == 2; }));
     mService.respond(held[1], P::RESPONSE_ECHO, echoPayload(20, "second"));
     mService.respond(held[0], P::RESPONSE_ECHO, echoPayload(10, "first"));
   }
