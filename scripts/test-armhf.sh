@@ -9,11 +9,14 @@ jobs="${JOBS:-$(nproc)}"
 toolchain="$PWD/cmake/toolchain-armhf.cmake"
 flags="-O1 -g"
 gtest_src=/usr/src/googletest
+# With the project's 64-bit file offsets (cmake/FennickOptions.cmake), so that the types of
+# GoogleTest's inline helpers agree with the tests'.
+gtest_flags="$flags -D_FILE_OFFSET_BITS=64"
 gtest_prefix="$build/googletest/install"
 
 cmake -S "$gtest_src" -B "$build/googletest" -G "Unix Makefiles" \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE= \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_C_FLAGS="$gtest_flags" -DCMAKE_CXX_FLAGS="$gtest_flags" \
   -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >/dev/null
 cmake --build "$build/googletest" -j "$jobs"
 cmake --install "$build/googletest" >/dev/null
