@@ -26,6 +26,13 @@ void CPluginTestFixture::start(char const* path,
   mModule = testhost::CPluginModule::load(mBrowser, path, &error);
   ASSERT_NE(nullptr, mModule) << error;
   ASSERT_EQ(NPERR_NO_ERROR, mModule->initialize());
+  waitForBusThread();
+}
+
+void CPluginTestFixture::waitForBusThread() {
+  // The bus thread writes its start line in its own time: wait for it, so that it never falls
+  // among the lines a test counts.
+  EXPECT_TRUE(mTrace.waitForTextStart("Vor_FK_XPB start XPB thread.", 5000));
 }
 
 void CPluginTestFixture::start(testhost::CPluginModule::SEntryPoints const& entryPoints,
@@ -33,6 +40,7 @@ void CPluginTestFixture::start(testhost::CPluginModule::SEntryPoints const& entr
   if (configure) configure(mBrowser);
   mModule.reset(new testhost::CPluginModule(mBrowser, entryPoints));
   ASSERT_EQ(NPERR_NO_ERROR, mModule->initialize());
+  waitForBusThread();
 }
 
 testhost::CVariant CPluginTestFixture::embed(

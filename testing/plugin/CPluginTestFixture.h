@@ -81,6 +81,10 @@ class CPluginTestFixture : public ::testing::Test {
 
   CKXVirtualTime& useVirtualTime();
 
+ private:
+  void waitForBusThread();
+
+ protected:
   testhost::CTestBrowser mBrowser;
   CKXTraceCapture mTrace;
   std::unique_ptr<CKXVirtualTime> mVirtualTime;
