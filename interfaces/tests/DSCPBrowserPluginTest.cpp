@@ -4,13 +4,11 @@
 #include <type_traits>
 
 #include "common/XPB/wire/XPBProxySupport.h"
-#include "common/XPB/wire/tests/XPBWireTestStreams.h"
 #include "interfaces/browser/CDSCPBrowserPluginXPBProxy.h"
 #include "interfaces/browser/DSCPBrowserPlugin.h"
 #include "interfaces/browser/DSCPBrowserPluginServiceCodec.h"
 #include "platform/xpb/CXPBConnection.h"
-#include "testing/services/CTestBusThread.h"
-#include "testing/services/CTestService.h"
+#include "testing/services/TProxyOnBus.h"
 
 namespace {
 
@@ -41,7 +39,7 @@ static_assert(
 
 class CTestProxy : public Proxy {
  public:
-  CTestProxy() : Proxy("BrowserPluginCtrl") {}
+  explicit CTestProxy(char const* roleName = "BrowserPluginCtrl") : Proxy(roleName) {}
   void componentConnected() override {}
   void componentDisconnected() override {}
   void processInternalEvent(int code, void* data) override {
@@ -61,33 +59,10 @@ class CTestProxy : public Proxy {
   std::atomic<unsigned int> invalid{0};
 };
 
-class DSCPBrowserPluginProxy : public ::testing::Test {
+class DSCPBrowserPluginProxy : public TProxyOnBus<CTestProxy> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(connection.add(proxy));
-    ASSERT_TRUE(service.up());
-    ASSERT_TRUE(settle());
-    ASSERT_TRUE(proxy.isConnected());
-  }
-  void TearDown() override {
-    service.leave();
-    connection.remove(proxy);
-  }
-
-  // Until the bus has delivered everything queued (bounded).
-  bool settle() { return connection.waitUntilIdle(5000); }
-
-  CXPBConnection connection;
-  CTestBusThread busThread{connection};
-  CTestProxy proxy;
-  CTestService service{"DSCPBrowserPlugin", "BrowserPluginCtrl"};
+  DSCPBrowserPluginProxy() : TProxyOnBus("DSCPBrowserPlugin", "BrowserPluginCtrl") {}
 };
-
-std::vector<unsigned char> text(char const* characters, unsigned int padding) {
-  std::vector<unsigned char> bytes(characters, characters + strlen(characters) + 1);
-  bytes.insert(bytes.end(), padding, 0);
-  return bytes;
-}
 
 TEST_F(DSCPBrowserPluginProxy, RegisterCarriesTheTwoPairsAndTheProcessId) {
   TKXVector<tNameValuePair> pairs;
@@ -103,9 +78,8 @@ TEST_F(DSCPBrowserPluginProxy, RegisterCarriesTheTwoPairsAndTheProcessId) {
   // Offsets: 0 and 8 the MIME strings, 16 the count, 20 "BrowserId" (to 33), 36 "1",
   // 44 "WebKitWindowID" (to 62), 64 "7", 72 the process id.
   std::vector<unsigned char> const expected =
-      concat({le32(4), text("a/b", 0), le32(4), text("a/b", 0), le32(2), le32(10),
-              text("BrowserId", 2), le32(2), text("1", 2), le32(15), text("WebKitWindowID", 1),
-              le32(2), text("7", 2), le32(1234)});
+      concat({text("a/b", 0), text("a/b", 0), le32(2), text("BrowserId", 2), text("1", 2),
+              text("WebKitWindowID", 1), text("7", 2), le32(1234)});
   ASSERT_EQ(expected.size(), 76u);
   EXPECT_EQ(received[0].payload, expected);
 

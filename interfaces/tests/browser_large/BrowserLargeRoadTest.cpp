@@ -16,7 +16,6 @@
 #include "interfaces/browser/CSPMainBrowserPresCtrlXPBProxy.h"
 #include "interfaces/browser/DSCPBrowserServiceCodec.h"
 #include "interfaces/browser/SPMainBrowserPresCtrlServiceCodec.h"
-#include "interfaces/tests/browser_large/BrowserLargeBytes.h"
 #include "platform/kx/testing/CKXTraceCapture.h"
 #include "platform/xpb/CXPBBus.h"
 #include "platform/xpb/CXPBIStream.h"
@@ -24,6 +23,7 @@
 #include "testing/host/CTestBrowser.h"
 #include "testing/host/CVariant.h"
 #include "testing/services/CTestService.h"
+#include "testing/services/TProxyOnBus.h"
 
 class CDSCPBrowserRoadProxy : public CDSCPBrowserXPBProxy {
  public:

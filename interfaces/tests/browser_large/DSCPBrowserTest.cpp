@@ -5,9 +5,8 @@
 #include "interfaces/browser/CDSCPBrowserXPBProxy.h"
 #include "interfaces/browser/DSCPBrowser.h"
 #include "interfaces/browser/DSCPBrowserServiceCodec.h"
-#include "interfaces/tests/browser_large/BrowserLargeBus.h"
-#include "interfaces/tests/browser_large/BrowserLargeBytes.h"
 #include "platform/xpb/CXPBIStream.h"
+#include "testing/services/TProxyOnBus.h"
 
 namespace {
 
@@ -202,14 +201,14 @@ TEST_F(DSCPBrowserOnBus, ThumbnailEndsWithAFourByteBool) {
   std::vector<unsigned char> const expected =
       concat({le32(1), text("ab", 1), le32(2), le32(3), le32(1)});
   ASSERT_EQ(expected.size(), 24u);
-  EXPECT_EQ(onlyRequest(33), expected);
+  EXPECT_EQ(takeRequest(33).payload, expected);
 }
 
 TEST_F(DSCPBrowserOnBus, CookieWithFourEmptyStringsTakesTwentyFourBytes) {
   TKXVector<SCookie_t> cookies;
   cookies.push_back(SCookie_t("", "", "", "", 5, true));
   ASSERT_GT(proxy.requestAddCookies(cookies), 0);
-  EXPECT_EQ(onlyRequest(26),
+  EXPECT_EQ(takeRequest(26).payload,
             concat({le32(1), le32(0), le32(0), le32(0), le32(0), le32(5), le32(1)}));
 }
 
@@ -244,7 +243,7 @@ TEST_F(DSCPBrowserOnBus, DefaultPreferencesGoldenBytes) {
        le32(0),     le32(0),     le32(0),   le32(0),    // 64 to 67
        le32(0),     le32(0),     le32(0),   le32(0)});  // 68 to 71
   ASSERT_EQ(expected.size(), 584u);
-  EXPECT_EQ(onlyRequest(7), expected);
+  EXPECT_EQ(takeRequest(7).payload, expected);
 }
 
 std::vector<unsigned char> slice(std::vector<unsigned char> const& bytes, size_t from, size_t n) {
@@ -265,7 +264,7 @@ TEST_F(DSCPBrowserOnBus, PreferencesAlignTheOddSizedFields) {
   prefs.field55 = BrowserPriority_t(0xA1, 0xA2);
   prefs.field56 = true;
   ASSERT_GT(proxy.requestSetPreferences(7, prefs), 0);
-  std::vector<unsigned char> const sent = onlyRequest(7);
+  std::vector<unsigned char> const sent = takeRequest(7).payload;
   // The string's characters fill the gap before field 42: the size stays that of a default.
   ASSERT_EQ(sent.size(), 584u);
   EXPECT_EQ(slice(sent, 4, 4), le32(1));
@@ -282,7 +281,7 @@ TEST_F(DSCPBrowserOnBus, ProxyDataMapIsWrittenInKeyOrder) {
   prefs.field20.insert(static_cast<eProtocolType_t>(5), ProxyData_t(true, "h5", 5, "", ""));
   prefs.field20.insert(static_cast<eProtocolType_t>(2), ProxyData_t(false, "", 2, "u", ""));
   ASSERT_GT(proxy.requestSetPreferences(0, prefs), 0);
-  std::vector<unsigned char> const sent = onlyRequest(7);
+  std::vector<unsigned char> const sent = takeRequest(7).payload;
   // Field 20 begins at 356 in a default record.
   std::vector<unsigned char> const map =
       concat({le32(2), le32(2), le32(0), le32(0), le32(2), text("u", 2), le32(0), le32(5), le32(1),

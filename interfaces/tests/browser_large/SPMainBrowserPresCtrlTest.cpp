@@ -5,9 +5,8 @@
 #include "interfaces/browser/CSPMainBrowserPresCtrlXPBProxy.h"
 #include "interfaces/browser/SPMainBrowserPresCtrl.h"
 #include "interfaces/browser/SPMainBrowserPresCtrlServiceCodec.h"
-#include "interfaces/tests/browser_large/BrowserLargeBus.h"
-#include "interfaces/tests/browser_large/BrowserLargeBytes.h"
 #include "platform/xpb/CXPBIStream.h"
+#include "testing/services/TProxyOnBus.h"
 
 namespace {
 
@@ -200,7 +199,7 @@ TEST_F(SPMainBrowserPresCtrlOnBus, CallURL3WritesSixteenValues) {
       {le32(10), text("u", 2), le32(2), le32(3), le32(4), byte(5), zeros(3), le32(6), le32(7),
        le32(8), le32(9), le32(10), le32(11), byte(12), byte(13), zeros(2), le32(14), text("s", 0)});
   ASSERT_EQ(expected.size(), 66u);
-  EXPECT_EQ(onlyRequest(31), expected);
+  EXPECT_EQ(takeRequest(31).payload, expected);
 }
 
 TEST_F(SPMainBrowserPresCtrlOnBus, GestureFieldsSitAtTheirAlignedOffsets) {
@@ -231,7 +230,7 @@ TEST_F(SPMainBrowserPresCtrlOnBus, GestureFieldsSitAtTheirAlignedOffsets) {
       concat({le32(1), byte(2), byte(3), zeros(2), le32(4), le32(5), sixteen, byte(24), byte(25),
               byte(26), zeros(1), le32(27), byte(28)});
   ASSERT_EQ(expected.size(), 61u);
-  EXPECT_EQ(onlyRequest(40), expected);
+  EXPECT_EQ(takeRequest(40).payload, expected);
 }
 
 TEST_F(SPMainBrowserPresCtrlOnBus, CodingParameterBoolBytesThenAlignedString) {
@@ -239,7 +238,7 @@ TEST_F(SPMainBrowserPresCtrlOnBus, CodingParameterBoolBytesThenAlignedString) {
   std::vector<unsigned char> const expected =
       concat({le32(1), byte(1), byte(2), byte(3), byte(4), byte(5), zeros(3), text("x", 0)});
   ASSERT_EQ(expected.size(), 18u);
-  EXPECT_EQ(onlyRequest(7), expected);
+  EXPECT_EQ(takeRequest(7).payload, expected);
 }
 
 TEST_F(SPMainBrowserPresCtrlOnBus, TabsAreWrittenInKeyOrderWhateverTheInsertionOrder) {

@@ -12,7 +12,7 @@
 #include "interfaces/browser/CBpcSocialmediaXPBProxy.h"
 #include "interfaces/browser/CBrowserPluginControlsXPBProxy.h"
 #include "interfaces/browser/FennickTypes.h"
-#include "interfaces/tests/browser_small/BrowserSmallTestProxy.h"
+#include "testing/services/TProxyOnBus.h"
 
 namespace {
 

@@ -3,36 +3,33 @@
 #include <functional>
 #include <vector>
 
-#include "common/XPB/wire/tests/XPBWireTestStreams.h"
 #include "interfaces/browser/CBpcPluginContollerXPBProxy.h"
 #include "interfaces/browser/CBpcSearchSpellerXPBProxy.h"
 #include "interfaces/browser/CBpcSocialmediaXPBProxy.h"
 #include "interfaces/browser/CBrowserPluginControlsXPBProxy.h"
-#include "interfaces/tests/browser_small/BrowserSmallBus.h"
+#include "testing/services/TProxyOnBus.h"
 
 namespace {
 
 using namespace FennickTypes;
-using Bytes = std::vector<unsigned char>;
-
 class ControllerRequests : public TProxyOnBus<TTestProxy<CBpcPluginContollerXPBProxy>> {
  protected:
-  ControllerRequests() : TProxyOnBus("BpcPluginContoller") {}
+  ControllerRequests() : TProxyOnBus("BpcPluginContoller", "TestRole") {}
 };
 
 class ControlsRequests : public TProxyOnBus<TTestProxy<CBrowserPluginControlsXPBProxy>> {
  protected:
-  ControlsRequests() : TProxyOnBus("BrowserPluginControls") {}
+  ControlsRequests() : TProxyOnBus("BrowserPluginControls", "TestRole") {}
 };
 
 class SpellerRequests : public TProxyOnBus<TTestProxy<CBpcSearchSpellerXPBProxy>> {
  protected:
-  SpellerRequests() : TProxyOnBus("BpcSearchSpeller") {}
+  SpellerRequests() : TProxyOnBus("BpcSearchSpeller", "TestRole") {}
 };
 
 class SocialmediaRequests : public TProxyOnBus<TTestProxy<CBpcSocialmediaXPBProxy>> {
  protected:
-  SocialmediaRequests() : TProxyOnBus("BpcSocialmedia") {}
+  SocialmediaRequests() : TProxyOnBus("BpcSocialmedia", "TestRole") {}
 };
 
 TEST_F(ControllerRequests, OptionsMenuWritesIdTitleAndItems) {
@@ -55,9 +52,7 @@ TEST_F(ControllerRequests, OptionsMenuWritesIdTitleAndItems) {
     for (auto const& item : c.items) items.push_back(item);
     int const sequenceNr = proxy.requestSetOtpionsMenu(7, c.title, items);
     EXPECT_GT(sequenceNr, 0);
-    CReceivedRequest request;
-    ASSERT_NO_FATAL_FAILURE(takeOnlyRequest(request));
-    EXPECT_EQ(request.methodId, 0u);
+    CReceivedRequest request = takeRequest(0u);
     EXPECT_EQ(request.sequenceNr, sequenceNr);
     EXPECT_EQ(request.payload, c.expected) << c.items.size();
   }
@@ -78,29 +73,24 @@ TEST_F(ControllerRequests, OneArgumentRequestsCarryOneWord) {
   };
   for (SCase const& c : cases) {
     EXPECT_GT(c.send(proxy, -2), 0);
-    CReceivedRequest request;
-    ASSERT_NO_FATAL_FAILURE(takeOnlyRequest(request));
-    EXPECT_EQ(request.methodId, c.methodId);
+    CReceivedRequest request = takeRequest(c.methodId);
     EXPECT_EQ(request.payload, le32(0xFFFFFFFEu)) << c.methodId;
   }
 }
 
 TEST_F(ControllerRequests, AudioAndVardelloCarryIdFlagAndEnumeration) {
   EXPECT_GT(proxy.requestBrowserAudioRequired(3, true, static_cast<BrowserAudioType_t>(9)), 0);
-  CReceivedRequest request;
-  ASSERT_NO_FATAL_FAILURE(takeOnlyRequest(request));
-  EXPECT_EQ(request.methodId, 3u);
+  CReceivedRequest request = takeRequest(3u);
   EXPECT_EQ(request.payload, concat({le32(3), le32(1), le32(9)}));
 
   EXPECT_GT(proxy.requestVardelloReady(4, false, static_cast<VardelloReadyError_t>(2)), 0);
-  ASSERT_NO_FATAL_FAILURE(takeOnlyRequest(request));
-  EXPECT_EQ(request.methodId, 4u);
+  request = takeRequest(4u);
   EXPECT_EQ(request.payload, concat({le32(4), le32(0), le32(2)}));
 }
 
 TEST_F(ControllerRequests, NothingIsSentOnceThePeerIsGone) {
   service.down();
-  ASSERT_TRUE(CXPBBus::waitUntilIdle(kBusWait));
+  ASSERT_TRUE(settle());
   EXPECT_EQ(proxy.requestMemoryConsumption(1), -1);
   EXPECT_EQ(service.getRequestCount(), 0);
 }
@@ -148,9 +138,7 @@ std::vector<SForwardCase> forwardCases() {
 TEST_F(ControlsRequests, EmptyForwardListWritesCountThenWindowId) {
   for (SForwardCase const& c : forwardCases()) {
     EXPECT_GT(c.send(proxy, false, 0x1234), 0);
-    CReceivedRequest request;
-    ASSERT_NO_FATAL_FAILURE(takeOnlyRequest(request));
-    EXPECT_EQ(request.methodId, c.methodId);
+    CReceivedRequest request = takeRequest(c.methodId);
     EXPECT_EQ(request.payload, concat({le32(0), le32(0x1234)})) << c.methodId;
   }
 }
@@ -158,9 +146,7 @@ TEST_F(ControlsRequests, EmptyForwardListWritesCountThenWindowId) {
 TEST_F(ControlsRequests, TwoEventsTakeFiveWordsBeforeTheWindowId) {
   for (SForwardCase const& c : forwardCases()) {
     EXPECT_GT(c.send(proxy, true, 9), 0);
-    CReceivedRequest request;
-    ASSERT_NO_FATAL_FAILURE(takeOnlyRequest(request));
-    EXPECT_EQ(request.methodId, c.methodId);
+    CReceivedRequest request = takeRequest(c.methodId);
     EXPECT_EQ(request.payload, concat({le32(2), le32(5), le32(1), le32(6), le32(0), le32(9)}))
         << c.methodId;
   }
@@ -168,9 +154,7 @@ TEST_F(ControlsRequests, TwoEventsTakeFiveWordsBeforeTheWindowId) {
 
 TEST_F(ControlsRequests, FocusStateCarriesOnlyTheWindowId) {
   EXPECT_GT(proxy.requestFocusState(-3), 0);
-  CReceivedRequest request;
-  ASSERT_NO_FATAL_FAILURE(takeOnlyRequest(request));
-  EXPECT_EQ(request.methodId, 3u);
+  CReceivedRequest request = takeRequest(3u);
   EXPECT_EQ(request.payload, le32(0xFFFFFFFDu));
 }
 
@@ -180,13 +164,11 @@ TEST_F(SpellerRequests, OpenSearchSpellerKeepsTheDeclaredOrder) {
   auto const charset = static_cast<BPCCommonTypes::EBrowserCharacterSet>(2);
   auto const mode = static_cast<BPCCommonTypes::ETypewriterMode>(3);
   EXPECT_GT(proxy.requestOpenSearchSpeller(11, charset, 40, "", mode, ""), 0);
-  CReceivedRequest request;
-  ASSERT_NO_FATAL_FAILURE(takeOnlyRequest(request));
-  EXPECT_EQ(request.methodId, 0u);
+  CReceivedRequest request = takeRequest(0u);
   EXPECT_EQ(request.payload, concat({le32(11), le32(2), le32(40), le32(0), le32(3), le32(0)}));
 
   EXPECT_GT(proxy.requestOpenSearchSpeller(0x80000000u, charset, 40, "ab", mode, "x"), 0);
-  ASSERT_NO_FATAL_FAILURE(takeOnlyRequest(request));
+  request = takeRequest(0u);
   EXPECT_EQ(request.payload, concat({le32(0x80000000u),
                                      le32(2),
                                      le32(40),
@@ -199,9 +181,7 @@ TEST_F(SpellerRequests, OpenSearchSpellerKeepsTheDeclaredOrder) {
 
 TEST_F(SocialmediaRequests, AppsIconWritesPathFirstAndPluginIdLast) {
   EXPECT_GT(proxy.requestSetBrowserAppsIcon("/p", true, 5), 0);
-  CReceivedRequest request;
-  ASSERT_NO_FATAL_FAILURE(takeOnlyRequest(request));
-  EXPECT_EQ(request.methodId, 0u);
+  CReceivedRequest request = takeRequest(0u);
   EXPECT_EQ(request.payload, concat({le32(3), {'/', 'p', 0, 0}, le32(1), le32(5)}));
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/XPB/wire/tests/XPBWireTestStreams.h"
 #include "interfaces/browser/BpcPluginContollerServiceCodec.h"
 #include "interfaces/browser/BpcSearchSpellerServiceCodec.h"
 #include "interfaces/browser/BrowserPluginControlsServiceCodec.h"
@@ -15,10 +14,10 @@
 #include "interfaces/browser/CBpcSearchSpellerXPBProxy.h"
 #include "interfaces/browser/CBpcSocialmediaXPBProxy.h"
 #include "interfaces/browser/CBrowserPluginControlsXPBProxy.h"
-#include "interfaces/tests/browser_small/BrowserSmallBus.h"
 #include "interfaces/tests/browser_small/BrowserSmallPeerAnswers.h"
 #include "platform/xpb/CXPBIStream.h"
 #include "platform/xpb/CXPBOStream.h"
+#include "testing/services/TProxyOnBus.h"
 
 namespace {
 
@@ -53,6 +52,7 @@ char const* text(CKXString const& value) {
 
 class CControllerProxy : public TTestProxy<CBpcPluginContollerXPBProxy> {
  public:
+  using TTestProxy::TTestProxy;
   void informationOptionsMenuSelection(int pluginId, unsigned char item) override {
     log.add("menuSelection", pluginId, static_cast<int>(item));
   }
@@ -85,7 +85,7 @@ class CControllerProxy : public TTestProxy<CBpcPluginContollerXPBProxy> {
 
 class ControllerService : public TProxyOnBus<CControllerProxy> {
  protected:
-  ControllerService() : TProxyOnBus("BpcPluginContoller") {}
+  ControllerService() : TProxyOnBus("BpcPluginContoller", "TestRole") {}
 };
 
 TEST_F(ControllerService, RequestsAreDecodedAndAnswersReachTheHandlers) {
@@ -127,7 +127,7 @@ TEST_F(ControllerService, RequestsAreDecodedAndAnswersReachTheHandlers) {
   EXPECT_GT(proxy.requestSetOtpionsMenu(7, "Menu", items), 0);
   EXPECT_GT(proxy.requestMemoryConsumption(7), 0);
   EXPECT_GT(proxy.requestAvailableBrowserServices(7), 0);
-  ASSERT_TRUE(CXPBBus::waitUntilIdle(kBusWait));
+  ASSERT_TRUE(settle());
 
   CXPBOStream shutdown;
   BpcPluginContollerServiceCodec::writeInformationShutdown(shutdown,
@@ -144,7 +144,7 @@ TEST_F(ControllerService, RequestsAreDecodedAndAnswersReachTheHandlers) {
   BpcPluginContollerServiceCodec::writeAttributeCriticalMemoryState(critical, states);
   EXPECT_EQ(bytesOf(critical), concat({le32(1), le32(2), le32(1), le32(900), le32(1000)}));
   service.setAttribute(0xC0000001u, critical);
-  ASSERT_TRUE(CXPBBus::waitUntilIdle(kBusWait));
+  ASSERT_TRUE(settle());
 
   EXPECT_EQ(proxy.log.lines(),
             (std::vector<std::string>{"menuSelection 7 1", "memory 7 1000 4000", "services 7 1 0 1",
@@ -160,12 +160,13 @@ TEST_F(ControllerService, AShortAnswerIsNotHandled) {
     s.respond(r, 0x80000002u, out);
   });
   EXPECT_GT(proxy.requestMemoryConsumption(7), 0);
-  ASSERT_TRUE(CXPBBus::waitUntilIdle(kBusWait));
+  ASSERT_TRUE(settle());
   EXPECT_EQ(proxy.log.lines(), (std::vector<std::string>{"invalid 80000002"}));
 }
 
 class CControlsProxy : public TTestProxy<CBrowserPluginControlsXPBProxy> {
  public:
+  using TTestProxy::TTestProxy;
   void informationFocusChanged(bool hasFocus, int windowId) override {
     log.add("focus", hasFocus, windowId);
   }
@@ -174,7 +175,7 @@ class CControlsProxy : public TTestProxy<CBrowserPluginControlsXPBProxy> {
 
 class ControlsService : public TProxyOnBus<CControlsProxy> {
  protected:
-  ControlsService() : TProxyOnBus("BrowserPluginControls") {}
+  ControlsService() : TProxyOnBus("BrowserPluginControls", "TestRole") {}
 };
 
 TEST_F(ControlsService, ForwardedKeysAreDecodedAndTheFocusStateIsAnswered) {
@@ -206,7 +207,7 @@ TEST_F(ControlsService, ForwardedKeysAreDecodedAndTheFocusStateIsAnswered) {
   keys.push_back(HardKeysForwardsEvent_t(static_cast<BrowserHardKeys_t>(8), false));
   EXPECT_GT(proxy.requestForwardHardKeys(keys, 9), 0);
   EXPECT_GT(proxy.requestFocusState(9), 0);
-  ASSERT_TRUE(CXPBBus::waitUntilIdle(kBusWait));
+  ASSERT_TRUE(settle());
 
   EXPECT_EQ(decoded.lines(), (std::vector<std::string>{"key 3 1", "key 8 0", "window 9"}));
   EXPECT_EQ(proxy.log.lines(), (std::vector<std::string>{"focus 1 9"}));
@@ -214,6 +215,7 @@ TEST_F(ControlsService, ForwardedKeysAreDecodedAndTheFocusStateIsAnswered) {
 
 class CSpellerProxy : public TTestProxy<CBpcSearchSpellerXPBProxy> {
  public:
+  using TTestProxy::TTestProxy;
   void responseOpenSearchSpeller(int status) override { log.add("opened", status); }
   void informationSearchSpellerResult(unsigned int pluginId, CKXString const& result,
                                       BPCCommonTypes::EBrowserSpellerStatus status) override {
@@ -227,7 +229,7 @@ class CSpellerProxy : public TTestProxy<CBpcSearchSpellerXPBProxy> {
 
 class SpellerService : public TProxyOnBus<CSpellerProxy> {
  protected:
-  SpellerService() : TProxyOnBus("BpcSearchSpeller") {}
+  SpellerService() : TProxyOnBus("BpcSearchSpeller", "TestRole") {}
 };
 
 TEST_F(SpellerService, OpenIsDecodedAndAnsweredWithStatusResultAndSize) {
@@ -268,7 +270,7 @@ TEST_F(SpellerService, OpenIsDecodedAndAnsweredWithStatusResultAndSize) {
                                            40, "Search",
                                            static_cast<BPCCommonTypes::ETypewriterMode>(3), "ab"),
             0);
-  ASSERT_TRUE(CXPBBus::waitUntilIdle(kBusWait));
+  ASSERT_TRUE(settle());
 
   EXPECT_EQ(proxy.log.lines(),
             (std::vector<std::string>{"opened -1", "result 11 abc 1", "size 11 800 480 2"}));
@@ -276,6 +278,7 @@ TEST_F(SpellerService, OpenIsDecodedAndAnsweredWithStatusResultAndSize) {
 
 class CSocialmediaProxy : public TTestProxy<CBpcSocialmediaXPBProxy> {
  public:
+  using TTestProxy::TTestProxy;
   void requestSetBrowserAppsIconFailed(XPB::ResultType result) override {
     log.add("failed", result);
   }
@@ -284,13 +287,13 @@ class CSocialmediaProxy : public TTestProxy<CBpcSocialmediaXPBProxy> {
 
 class SocialmediaService : public TProxyOnBus<CSocialmediaProxy> {
  protected:
-  SocialmediaService() : TProxyOnBus("BpcSocialmedia") {}
+  SocialmediaService() : TProxyOnBus("BpcSocialmedia", "TestRole") {}
 };
 
 TEST_F(SocialmediaService, IconRequestIsDecodedAndItsFailureReachesTheHandler) {
   service.onMethod(0, &refuseBrowserAppsIcon);
   EXPECT_GT(proxy.requestSetBrowserAppsIcon("/mnt/icon.png", true, 5), 0);
-  ASSERT_TRUE(CXPBBus::waitUntilIdle(kBusWait));
+  ASSERT_TRUE(settle());
   EXPECT_EQ(proxy.log.lines(), (std::vector<std::string>{"failed 6"}));
 }
 

@@ -2,11 +2,11 @@
 
 #include <type_traits>
 
-#include "common/XPB/wire/tests/XPBWireTestStreams.h"
 #include "interfaces/browser/BPCCommonTypes.h"
 #include "interfaces/browser/FennickTypes.h"
 #include "platform/xpb/CXPBIStream.h"
 #include "platform/xpb/CXPBOStream.h"
+#include "testing/services/TProxyOnBus.h"
 
 namespace {
 

@@ -11,18 +11,11 @@
 #include "interfaces/fixture/XPBGenTypesServiceCodec.h"
 #include "platform/xpb/CXPBIStream.h"
 #include "platform/xpb/CXPBOStream.h"
+#include "testing/services/TProxyOnBus.h"
 
 namespace {
 
 using namespace XPBGenTypes;
-
-std::vector<unsigned char> bytesOf(CXPBOStream const& stream) {
-  return std::vector<unsigned char>(stream.getData(), stream.getData() + stream.getSize());
-}
-
-void load(CXPBIStream& stream, std::vector<unsigned char> const& bytes) {
-  stream.load(bytes.data(), static_cast<unsigned int>(bytes.size()));
-}
 
 TEST(XPBGenFixture, ConstantsAndDefaults) {
   EXPECT_STREQ(TYPE_NAME, "XPBGenTypes");
@@ -52,8 +45,8 @@ TEST(XPBGenFixture, StructureFieldsInOrderWithAlignment) {
 TEST(XPBGenFixture, ListOfListsAndEnumKeyedMap) {
   CXPBIStream in;
   // Two inner lists: one packed record, then none.
-  load(in, {2, 0, 0, 0, 1, 0, 0, 0, 9, 0, 8, 0, 7, 0, 0, 0,
-            0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0});
+  loadBytes(in, {2, 0, 0, 0, 1, 0, 0, 0, 9, 0, 8, 0, 7, 0, 0, 0,
+                 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0});
   TPackedLists lists;
   XPBReadTPackedLists(in, lists);
   EXPECT_TRUE(in.isGood());
@@ -76,7 +69,7 @@ TEST(XPBGenFixture, ListOfListsAndEnumKeyedMap) {
 
 TEST(XPBGenFixture, LocalReaderServesItsList) {
   CXPBIStream in;
-  load(in, {1, 0, 0, 0, 2, 0, 0, 0, 'x', 0});
+  loadBytes(in, {1, 0, 0, 0, 2, 0, 0, 0, 'x', 0});
   THiddenList hidden;
   TXPBValueReader<THiddenList>::read(in, hidden);
   EXPECT_TRUE(in.isGood());
@@ -89,7 +82,7 @@ TEST(XPBGenFixture, ServiceCodecReadsWhatTheLibraryWrites) {
   CXPBOStream out;
   XPBWriteTScalars(out, scalars);
   CXPBIStream in;
-  load(in, bytesOf(out));
+  loadBytes(in, bytesOf(out));
   tScalars back;
   XPBGenTypesServiceCodec::XPBReadTScalars(in, back);
   EXPECT_TRUE(in.isGood());
@@ -108,7 +101,7 @@ TEST(XPBGenFixture, ServiceCodecReadsWhatTheLibraryWrites) {
   strings.push_back("s");
   XPBGenDemoServiceCodec::writeResponseAll(reply, strings);
   CXPBIStream replyIn;
-  load(replyIn, bytesOf(reply));
+  loadBytes(replyIn, bytesOf(reply));
   TStrings readBack;
   TXPBValueReader<TKXVector<CKXString> >::read(replyIn, readBack);
   EXPECT_EQ(readBack, strings);
@@ -133,7 +126,7 @@ TEST(XPBGenFixture, EveryTruncationOfAPayloadFails) {
   std::vector<unsigned char> const bytes = bytesOf(out);
   for (size_t length = 0; length <= bytes.size(); ++length) {
     CXPBIStream in;
-    load(in, std::vector<unsigned char>(bytes.begin(), bytes.begin() + length));
+    loadBytes(in, std::vector<unsigned char>(bytes.begin(), bytes.begin() + length));
     TPackedLists readLists;
     TByColour readByColour;
     TTextMap readTexts;
@@ -175,6 +168,16 @@ TEST(XPBGenFixture, ProxyNamesAndInterleavedReplies) {
       &CXPBGenDemoXPBProxy::informationBetween;
   EXPECT_NE(handler, nullptr);
   EXPECT_NE(information, nullptr);
+}
+
+// One response may answer several requests; an information answers none.
+TEST(XPBGenFixture, ServiceCodecAnswersEachRequest) {
+  using namespace XPBGenDemoServiceCodec;
+  EXPECT_EQ(answerTo(0), 0x80000002u);
+  EXPECT_EQ(answerTo(1), 0x80000000u);
+  EXPECT_EQ(answerTo(2), 0x80000002u);
+  EXPECT_EQ(answerTo(3), NO_ANSWER);
+  EXPECT_EQ(answerTo(0xFFFFFFFFu), NO_ANSWER);
 }
 
 }  // namespace

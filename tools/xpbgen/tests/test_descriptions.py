@@ -96,6 +96,15 @@ class MalformedDescriptions(unittest.TestCase):
         ("interface Demo 1.0\nenum UpdateIdEnum read\n", 2, "name of the generated namespace"),
         ("interface Demo 1.0\nattribute a u32\nattribute a u16\n", 3,
          "duplicate name 'onAUpdate'"),
+        ("interface Demo 1.0\nexpect enumerations 1 records 0\nenum eA read\n"
+         "struct tA read\n  u32 a\n", 2, "expected 0 records, the description declares 1"),
+        ("typeset Demo\nexpect lists 2\nlist LA u32 read\n", 2,
+         "expected 2 lists, the description declares 1"),
+        ("interface Demo 1.0\nrequest requestA()\nresponse responseA() answers requestA\n"
+         "response responseB()\n  answers requestA\n", 5,
+         "'requestA' is already answered by 'responseA'"),
+        ("interface Demo 1.0\nrequest requestA()\nresponse responseA()\n  requestA\n", 4,
+         "continues 'answers'"),
     ]
 
     def test_each_fault_names_its_file_and_line(self):
@@ -128,14 +137,17 @@ class MalformedDescriptions(unittest.TestCase):
         self.assertIn('#include "interfaces/vehicle/Other.h"',
                       rendered["interfaces/browser/Demo.h"])
 
-    def test_two_chain_marks_for_one_type_are_refused(self):
+    def test_two_chain_marks_for_one_type_are_refused_at_the_second(self):
         files = {
             "browser/Demo.xpb": "interface Demo 1.0\nlist LA string read chain\n",
-            "vehicle/Other.xpb": "typeset Other\nlist LB string read chain\n",
+            "vehicle/Other.xpb": "typeset Other\n\nlist LB string read chain\n",
         }
-        with self.assertRaises(DescriptionError) as caught:
-            generate(files)
-        self.assertIn("both claim the chain reader", str(caught.exception))
+        with DescriptionFiles(files) as tree:
+            with self.assertRaises(DescriptionError) as caught:
+                render(load(tree.paths))
+        message = str(caught.exception)
+        self.assertRegex(message, r"Other\.xpb:3: error: 'LB' and .*Demo\.xpb:2 both claim the "
+                                  r"chain reader of TKXVector<CKXString>")
 
     def test_command_line_reports_and_writes_nothing(self):
         with DescriptionFiles({"browser/Demo.xpb": "interface Demo 1.0\nrequest requestA(x)\n"}) \
@@ -146,6 +158,57 @@ class MalformedDescriptions(unittest.TestCase):
             self.assertEqual(result.returncode, 1)
             self.assertRegex(result.stderr, r"Demo\.xpb:2: error: unknown type 'x'")
             self.assertEqual(os.listdir(out), [])
+
+
+class RealDescriptions(unittest.TestCase):
+    """The descriptions of the build, read together as the build reads them."""
+
+    @classmethod
+    def setUpClass(cls):
+        root = os.path.join(HERE, "..", "..", "..", "interfaces")
+        paths = []
+        for folder in ("browser", "vehicle"):
+            directory = os.path.join(root, folder)
+            paths += [os.path.join(directory, name) for name in sorted(os.listdir(directory))
+                      if name.endswith(".xpb")]
+        cls.descriptions = load(paths)
+        cls.rendered = render(cls.descriptions)
+
+    def test_each_list_type_of_a_basic_element_has_its_chain_reader(self):
+        owners = {}
+        for desc in self.descriptions:
+            for decl in desc.types:
+                if decl.chain and decl.kind == "list" and decl.element.basic is not None:
+                    owners[decl.element.basic] = "%s::%s" % (desc.name, decl.name)
+        self.assertEqual(owners.get("string"), "DMMQLMAuxiliaryInputTypes::TStringVector")
+        self.assertEqual(owners.get("u8"), "DConnTRVFennick::TServices")
+        self.assertEqual(owners.get("i32"), "DMMQLMAuxiliaryInputTypes::TPosList")
+
+    def test_the_other_string_lists_keep_their_own_readers(self):
+        for header, reader in (("browser/DSCPBrowser.h", "XPBReadCKXStringVector_t"),
+                               ("vehicle/DMMQLMAuxiliaryInputTypes.h", "XPBReadTObjectIDList"),
+                               ("vehicle/UssoTypes.h", "XPBReadSLastUserNames")):
+            text = self.rendered["interfaces/" + header]
+            self.assertIn("void %s(" % reader, text)
+        self.assertNotIn("TXPBValueReader<TKXVector<CKXString>>",
+                         self.rendered["interfaces/browser/DSCPBrowser.h"])
+
+    def test_every_music_request_has_one_answer(self):
+        codec = self.rendered["interfaces/vehicle/DMMQLMAuxiliaryInputServiceCodec.cpp"]
+        table = codec[codec.index("kAnswers[]"):codec.index("};", codec.index("kAnswers[]"))]
+        entries = [line for line in table.splitlines() if "//" in line]
+        self.assertEqual(len(entries), 44)
+        self.assertNotIn("NO_ANSWER", table)
+        self.assertEqual(len([e for e in entries if "0x80000004u" in e]), 26)
+
+    def test_the_reader_table_names_every_public_reader(self):
+        table = self.rendered["interfaces/XPBPublicReaders.cpp"]
+        for reader in ("DConnTRVFennick::XPBReadTGpsRawData", "DConnTRVFennick::XPBReadTServices",
+                       "DMMQLMAuxiliaryInputTypes::XPBReadTChannelItemListList",
+                       "UssoTypes::XPBReadSLastUserNames", "SPTavik::XPBReadETavikAppState",
+                       "DSCPBrowser::XPBReadCKXStringVector_t"):
+            self.assertIn("\"%s\"" % reader, table)
+        self.assertNotIn("XPBReadTRadioStation\"", table)
 
 
 class DerivedCode(unittest.TestCase):
@@ -180,6 +243,12 @@ class DerivedCode(unittest.TestCase):
         self.assertNotIn("UpdateIdEnum", shared)
         self.assertNotIn("SERVICE_NAME", shared)
         self.assertIn("constexpr int MINOR_VERSION = 1;", shared)
+
+    def test_the_service_codec_answers_each_request_or_none(self):
+        codec = self.rendered["interfaces/browser/DemoServiceCodec.cpp"]
+        self.assertIn("0x80000001u,  // requestFirst", codec)
+        self.assertIn("NO_ANSWER,  // requestSecond", codec)
+        self.assertIn("return requestId < 2u ? kAnswers[requestId] : NO_ANSWER;", codec)
 
     def test_serialisers_exist_only_in_the_declared_directions(self):
         text = generate({"browser/Demo.xpb": "interface Demo 1.0\nenum eA read\n"

@@ -207,6 +207,7 @@ def _check_messages(desc):
     if desc.kind != "interface":
         return
     request_names = {m.name for m in desc.requests}
+    answered_by = {}
     for index, message in enumerate(desc.requests):
         message.update_id = REQUEST_BASE + index
     for index, message in enumerate(desc.replies):
@@ -215,6 +216,10 @@ def _check_messages(desc):
             if name not in request_names:
                 raise DescriptionError(where, "'%s' answers no request of this interface (%s)" %
                                        (message.name, name))
+            if name in answered_by:
+                raise DescriptionError(where, "'%s' is already answered by '%s'" %
+                                       (name, answered_by[name]))
+            answered_by[name] = message.name
     for index, message in enumerate(desc.attributes):
         message.update_id = ATTRIBUTE_BASE + index
     for group in (desc.requests, desc.replies, desc.attributes):
@@ -228,6 +233,9 @@ def _check_expect(desc):
         "responses": len([m for m in desc.replies if m.kind == "response"]),
         "informations": len([m for m in desc.replies if m.kind == "information"]),
         "attributes": len(desc.attributes),
+        "enumerations": len([d for d in desc.types if d.kind == "enum"]),
+        "records": len([d for d in desc.types if d.kind == "struct"]),
+        "lists": len([d for d in desc.types if d.kind == "list"]),
     }
     for what, count, where in desc.expect:
         if counts[what] != count:

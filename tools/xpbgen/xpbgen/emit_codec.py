@@ -27,8 +27,36 @@ def emit_header(desc, by_name):
     for attribute in desc.attributes:
         out.append("void %s;" % _payload_writer(
             attribute, "writeAttribute" + names.capitalised(attribute.name)))
+    if desc.kind == "interface":
+        out += ["",
+                "// The update id of the response that answers request `requestId`; NO_ANSWER when",
+                "// none does or the id is no request.",
+                "constexpr unsigned int NO_ANSWER = 0xFFFFFFFFu;",
+                "unsigned int answerTo(unsigned int requestId);"]
     out += ["", "}  // namespace %s" % ns, ""]
     return "\n".join(out)
+
+
+def _answers_table(desc):
+    answer = {}
+    for reply in desc.replies:
+        for name, _ in reply.answers:
+            answer[name] = reply.update_id
+    out = []
+    if desc.requests:
+        out += ["namespace {", "", "unsigned int const kAnswers[] = {"]
+        for request in desc.requests:
+            value = answer.get(request.name)
+            out.append("    %s,  // %s" % (cpp.hex_id(value) if value is not None else "NO_ANSWER",
+                                           request.name))
+        out += ["};", "", "}  // namespace", ""]
+    out.append("unsigned int answerTo(unsigned int requestId) {")
+    if desc.requests:
+        out.append("  return requestId < %du ? kAnswers[requestId] : NO_ANSWER;" %
+                   len(desc.requests))
+    else:
+        out += ["  (void)requestId;", "  return NO_ANSWER;"]
+    return out + ["}", ""]
 
 
 def _request_reader(request):
@@ -78,5 +106,7 @@ def emit_source(desc):
         if not message.params:
             out.append("  (void)stream;")
         out += ["}", ""]
+    if desc.kind == "interface":
+        out += _answers_table(desc)
     out += ["}  // namespace %s" % ns, ""]
     return "\n".join(out)

@@ -2,7 +2,7 @@
 
 import os
 
-from . import checker, emit_codec, emit_namespace, emit_proxy, names
+from . import checker, emit_codec, emit_namespace, emit_proxy, emit_readers, names
 from .errors import DescriptionError
 from .parser import parse
 
@@ -67,6 +67,8 @@ def render(descriptions):
             else:
                 text = emit_proxy.emit_source(desc)
             rendered[path] = text
+    rendered[emit_readers.HEADER] = emit_readers.emit_header()
+    rendered[emit_readers.SOURCE] = emit_readers.emit_source(descriptions)
     return rendered
 
 

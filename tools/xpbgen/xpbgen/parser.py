@@ -5,7 +5,8 @@ over several lines until its ')'):
 
     interface NAME MAJOR.MINOR          or   typeset NAME [MAJOR.MINOR] [type-name]
     uses NAMESPACE...
-    expect requests N responses N informations N attributes N    (any of them)
+    expect requests N responses N informations N attributes N    (any of them, over lines)
+    expect enumerations N records N lists N
     enum NAME [read] [write]
       ENUMERATOR = VALUE                 (indented, the values the interface names)
     struct NAME [read] [write]
@@ -14,6 +15,7 @@ over several lines until its ')'):
     map NAME KEY VALUE [read] [write] [chain]
     request NAME(TYPE [NAME], ...)
     response NAME(TYPE [NAME], ...) [answers REQUEST...]
+      answers REQUEST...                 (indented: the response's answers, over lines)
     information NAME(TYPE [NAME], ...)
     attribute NAME TYPE
 
@@ -143,6 +145,20 @@ def _parse_message(where, keyword, rest):
     return message
 
 
+def _continue_answers(where, response, line):
+    words = line.split()
+    if words[0] == "answers":
+        if response.answers:
+            raise DescriptionError(where, "'answers' is given twice")
+        words = words[1:]
+    elif not response.answers:
+        raise DescriptionError(where, "an indented line after a response continues 'answers'")
+    if not words:
+        raise DescriptionError(where, "'answers' names at least one request")
+    for word in words:
+        response.answers.append((_ident(where, word, "request"), where))
+
+
 def _parse_field(where, decl, line):
     match = re.match(r"^(\S+?)(?:\*(\d+))?(?:\s+([A-Za-z_][A-Za-z0-9_]*))?(?:\s*=\s*(\S+))?$",
                      line)
@@ -178,9 +194,13 @@ def _parse_enumerator(where, decl, line):
 def parse(path, text, folder):
     desc = None
     block = None  # the enum or struct whose members follow, indented
+    response = None  # the response whose answers clause indented lines may continue
     for number, indented, line in _logical_lines(path, text):
         where = Where(path, number)
         if indented:
+            if response is not None:
+                _continue_answers(where, response, line)
+                continue
             if block is None:
                 raise DescriptionError(where, "indented line outside an enum or struct")
             if block.kind == "enum":
@@ -189,6 +209,7 @@ def parse(path, text, folder):
                 _parse_field(where, block, line)
             continue
         block = None
+        response = None
         words = line.split()
         keyword = words[0]
         if desc is None:
@@ -233,6 +254,8 @@ def parse(path, text, folder):
                 desc.requests.append(message)
             else:
                 desc.replies.append(message)
+                if keyword == "response":
+                    response = message
         elif keyword == "attribute":
             if desc.kind != "interface":
                 raise DescriptionError(where, "a type set has no attributes")
@@ -269,7 +292,8 @@ def _parse_head(path, folder, where, words):
     return desc
 
 
-EXPECT_WORDS = ("requests", "responses", "informations", "attributes")
+EXPECT_WORDS = ("requests", "responses", "informations", "attributes", "enumerations", "records",
+                "lists")
 
 
 def _parse_expect(where, desc, words):

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/XPB/wire/XPBWireMap.h"
-#include "common/XPB/wire/tests/XPBWireTestStreams.h"
+#include "testing/services/TProxyOnBus.h"
 
 namespace {
 

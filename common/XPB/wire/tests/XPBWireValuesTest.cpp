@@ -2,7 +2,7 @@
 
 #include "common/XPB/wire/TXPBValueReader.h"
 #include "common/XPB/wire/XPBWireValues.h"
-#include "common/XPB/wire/tests/XPBWireTestStreams.h"
+#include "testing/services/TProxyOnBus.h"
 
 namespace {
 
