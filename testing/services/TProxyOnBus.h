@@ -96,13 +96,15 @@ class TTestProxy : public P {
   void componentDisconnected() override {}
 };
 
-// Proxy P, built from the role name, on a running connection, with a test service up under
-// the service name and role given. The proxy connects only when its own service name matches.
-template <class P>
+// Proxy P, built from the role name, on a running connection, with a service S up under the
+// service name and role given. The proxy connects only when its own service name matches.
+template <class P, class S = CTestService>
 class TProxyOnBus : public ::testing::Test {
  protected:
   TProxyOnBus(char const* serviceName, char const* roleName)
       : proxy(roleName), service(serviceName, roleName) {}
+  // A service that knows its own name, such as a simulated one.
+  explicit TProxyOnBus(char const* roleName) : proxy(roleName), service(roleName) {}
 
   void SetUp() override {
     ASSERT_TRUE(connection.add(proxy));
@@ -140,5 +142,5 @@ class TProxyOnBus : public ::testing::Test {
   CXPBConnection connection;
   P proxy;
   CTestBusThread busThread{connection};
-  CTestService service;
+  S service;
 };

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <map>
+
+#include "common/XPB/core/TRoleName.h"
+#include "interfaces/vehicle/DMMQLMAuxiliaryInputTypes.h"
+#include "testing/services/simulated/CSimulatedService.h"
+
+// A small catalogue: one channel "channel1" of provider 1 with three tracks, all of them in
+// the playlist, the first one playing.
+DMMQLMAuxiliaryInputTypes::tChannel simulatedMusicChannel();
+
+struct SMusicScenario : SServiceScenario {
+  // The catalogue that the metadata, playlist and object requests read and change.
+  DMMQLMAuxiliaryInputTypes::tChannel channel = simulatedMusicChannel();
+  TKXVector<CKXString> playlist = listOf<CKXString>({"track1", "track2", "track3"});
+  std::map<CKXString, CKXString> objects;
+  TKXVector<DMMQLMAuxiliaryInputTypes::tHistoryItem> history =
+      listOf({DMMQLMAuxiliaryInputTypes::tHistoryItem("track1", "2026-06-01T11:00:00",
+                                                      "2026-06-01T11:03:20", 200, 200)});
+  CKXString userID = "driver";
+  // The result code that every response begins with; 0 is success. Any other code changes
+  // nothing.
+  unsigned int resultCode = 0;
+  int overallCapacity = 1000000;
+  int remainingCapacity = 750000;
+  CKXString apiVersion = "6.1";
+  // Attributes.
+  DMMQLMAuxiliaryInputTypes::tDownloadStatus downloadStatus;
+  int playlistPos = 0;  // CurrentAudioFileInfo: the playlist entry at this position
+  DMMQLMAuxiliaryInputTypes::tTrackTime trackTime{0, 200};
+  DMMQLMAuxiliaryInputTypes::ePlayerStatus playerStatus{};
+  unsigned int fingerprintStatus = 0;
+  unsigned int skipMode = 0;
+  unsigned int repeatMode = 0;
+  DMMQLMAuxiliaryInputTypes::tCombiListMode combiListMode{0, 0};
+  int playbackSpeed = 100;
+  unsigned int playbackMode = 0;
+};
+
+class CSimulatedMusic : public CSimulatedService {
+ public:
+  explicit CSimulatedMusic(char const* roleName);
+  ~CSimulatedMusic() override;
+
+  // The role under which the library's client joins the bus on the current platform.
+  static char const* libraryRole() {
+    return TRoleName<CDMMQLMAuxiliaryInputXPBProxy>::getRoleName();
+  }
+
+  void setScenario(SMusicScenario const& scenario);
+  SMusicScenario getScenario() const;
+
+ protected:
+  SServiceScenario const& common() const override { return mScenario; }
+  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
+  bool applyStep(SStep const& step) override;
+  void answer(CReceivedRequest const& request, CXPBOStream& out,
+              std::vector<unsigned int>& changed) override;
+
+ private:
+  void answerWithContent(CReceivedRequest const& request, CXPBIStream& in, CXPBOStream& out);
+  bool changePlaylist(CReceivedRequest const& request, CXPBIStream& in,
+                      std::vector<unsigned int>& changed);
+  bool changeModes(CReceivedRequest const& request, CXPBIStream& in,
+                   std::vector<unsigned int>& changed);
+  DMMQLMAuxiliaryInputTypes::tItem const* findItem(CKXString const& itemID) const;
+  DMMQLMAuxiliaryInputTypes::TItemList itemsOf(TKXVector<CKXString> const& itemIDs) const;
+  DMMQLMAuxiliaryInputTypes::tAudioFileInfo currentAudioFileInfo() const;
+
+  SMusicScenario mScenario;
+  unsigned int mNextQueryID = 1;
+};

@@ -1,0 +1,86 @@
+#include "testing/services/simulated/CSimulatedPia.h"
+
+#include "interfaces/vehicle/DCARQLMPiaOnlineProfileControlServiceCodec.h"
+#include "platform/xpb/CXPBIStream.h"
+
+namespace Codec = DCARQLMPiaOnlineProfileControlServiceCodec;
+using namespace DCARQLMPiaOnlineProfileControl;
+
+namespace {
+
+unsigned int const kRunning = 1;
+
+}  // namespace
+
+CSimulatedPia::CSimulatedPia(char const* roleName)
+    : CSimulatedService(SERVICE_NAME, roleName, 7, 2, &Codec::answerTo) {}
+
+CSimulatedPia::~CSimulatedPia() {
+  down();
+}
+
+void CSimulatedPia::setScenario(SPiaScenario const& scenario) {
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mScenario = scenario;
+  }
+  scenarioChanged();
+}
+
+SPiaScenario CSimulatedPia::getScenario() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mScenario;
+}
+
+void CSimulatedPia::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
+  if (attributeId == UPD_ID_PIAUploadProfileState) {
+    Codec::writeAttributePIAUploadProfileState(out, mScenario.uploadState);
+  } else if (attributeId == UPD_ID_PIADownloadProfileState) {
+    Codec::writeAttributePIADownloadProfileState(out, mScenario.downloadState);
+  }
+}
+
+bool CSimulatedPia::applyStep(SStep const& step) {
+  if (step.attributeId == UPD_ID_PIAUploadProfileState) {
+    mScenario.uploadState = static_cast<PIAUploadState>(step.value);
+  } else if (step.attributeId == UPD_ID_PIADownloadProfileState) {
+    mScenario.downloadState = static_cast<PIADownloadState>(step.value);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CSimulatedPia::answer(CReceivedRequest const& request, CXPBOStream& out,
+                           std::vector<unsigned int>& changed) {
+  switch (request.methodId) {
+    case UPD_ID_requestPIAGetHeader:
+      Codec::writeResponsePIAGetHeader(out, mScenario.header, mScenario.error);
+      return;
+    case UPD_ID_requestPIAGetProfile:
+      Codec::writeResponsePIAGetProfile(out, mScenario.profile, mScenario.error);
+      return;
+    case UPD_ID_requestPIASetProfile: {
+      CXPBIStream in;
+      request.open(in);
+      CKXString profile;
+      Codec::readRequestPIASetProfile(in, profile);
+      if (in.isGood() && mScenario.error == 0) mScenario.profile = profile;
+      Codec::writeResponsePIASetProfile(out, mScenario.error);
+      return;
+    }
+    case UPD_ID_requestPIAImportProfile:
+      Codec::writeResponsePIAImportProfile(out, mScenario.error);
+      return;
+    case UPD_ID_requestPIAStartUploadProfile:
+      mScenario.uploadState = static_cast<PIAUploadState>(kRunning);
+      changed.push_back(UPD_ID_PIAUploadProfileState);
+      return;
+    case UPD_ID_requestPIAStartDownloadProfile:
+      mScenario.downloadState = static_cast<PIADownloadState>(kRunning);
+      changed.push_back(UPD_ID_PIADownloadProfileState);
+      return;
+    default:
+      return;
+  }
+}

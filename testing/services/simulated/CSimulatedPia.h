@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/XPB/core/TRoleName.h"
+#include "interfaces/vehicle/DCARQLMPiaOnlineProfileControl.h"
+#include "testing/services/simulated/CSimulatedService.h"
+
+// The profile transfer service, idle. A started upload or download reports 1 (running); the
+// scenario's steps take it on, for example to 0 (finished) or 2 (failed).
+struct SPiaScenario : SServiceScenario {
+  DCARQLMPiaOnlineProfileControl::PIAUploadState uploadState{};
+  DCARQLMPiaOnlineProfileControl::PIADownloadState downloadState{};
+  CKXString header = "PIA/1.0";
+  CKXString profile = "<profile/>";
+  // The error of every answer; 0 is none.
+  DCARQLMPiaOnlineProfileControl::EPIAError error{};
+};
+
+class CSimulatedPia : public CSimulatedService {
+ public:
+  explicit CSimulatedPia(char const* roleName);
+  ~CSimulatedPia() override;
+
+  // The role under which the library's client joins the bus on the current platform.
+  static char const* libraryRole() {
+    return TRoleName<CDCARQLMPiaOnlineProfileControlXPBProxy>::getRoleName();
+  }
+
+  void setScenario(SPiaScenario const& scenario);
+  SPiaScenario getScenario() const;
+
+ protected:
+  SServiceScenario const& common() const override { return mScenario; }
+  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
+  bool applyStep(SStep const& step) override;
+  void answer(CReceivedRequest const& request, CXPBOStream& out,
+              std::vector<unsigned int>& changed) override;
+
+ private:
+  SPiaScenario mScenario;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <initializer_list>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "containers/TKXVector.h"
+#include "platform/xpb/CXPBOStream.h"
+#include "platform/xpb/XPBTypes.h"
+#include "testing/services/CTestService.h"
+
+template <typename T>
+TKXVector<T> listOf(std::initializer_list<T> values) {
+  TKXVector<T> list;
+  for (T const& value : values) list.push_back(value);
+  return list;
+}
+
+// What a request does under a scenario.
+enum class ERequestMode : unsigned int {
+  ANSWER,  // the response of the answers table, or none
+  FAIL,    // a request failure with the result code
+  SILENT,  // nothing
+  HOLD     // kept until releaseHeld(), then answered
+};
+
+struct SRequestBehaviour {
+  ERequestMode mode = ERequestMode::ANSWER;
+  unsigned int resultCode = XPB::RESULT_FAILED;
+};
+
+// An attribute's data state, or no value at all (subscribers then get nothing).
+struct SAttributeState {
+  bool hasValue = true;
+  XPB::DataStateType state = XPB::DATA_STATE_VALID;
+};
+
+// One step: the attribute takes the value (scalar and enumeration attributes only).
+struct SStep {
+  unsigned int attributeId = 0;
+  unsigned long long value = 0;
+};
+
+// The part of every scenario that is the same for all services. Requests and attributes are
+// keyed by update id; absent ones answer and are valid.
+struct SServiceScenario {
+  std::map<unsigned int, SRequestBehaviour> requests;
+  std::map<unsigned int, SAttributeState> attributes;
+  std::vector<SStep> steps;  // taken one per step() call, never on a clock
+};
+
+// A simulated peer: answers every request through its interface's answers table and
+// publishes every attribute at up() and on every change.
+// A derived service goes down in its own destructor, before its scenario goes.
+class CSimulatedService : public CTestService {
+ public:
+  // Up, then every attribute published.
+  bool up();
+  // The next step of the scenario; false when none is left.
+  bool step();
+  // Answers the held requests as the scenario answers them now.
+  void releaseHeld();
+  size_t getHeldCount() const;
+
+ protected:
+  using AnswerTable = unsigned int (*)(unsigned int requestId);
+
+  CSimulatedService(char const* serviceName, char const* roleName, unsigned int requestCount,
+                    unsigned int attributeCount, AnswerTable answerTo);
+
+  // The rest run under mMutex. The common scenario part of the derived service's scenario.
+  virtual SServiceScenario const& common() const = 0;
+  // The current value of an attribute.
+  virtual void writeAttribute(unsigned int attributeId, CXPBOStream& out) const = 0;
+  // Applies a step; false for an attribute that takes no steps.
+  virtual bool applyStep(SStep const& step) = 0;
+  // Writes the answer's payload and makes the request's changes, adding the attributes that
+  // changed to `changed`. Called also for requests that have no answer.
+  virtual void answer(CReceivedRequest const& request, CXPBOStream& out,
+                      std::vector<unsigned int>& changed) = 0;
+
+  // A new scenario was stored: starts its steps afresh and publishes every attribute.
+  void scenarioChanged();
+  void publish(std::vector<unsigned int> const& attributeIds);
+
+  mutable std::mutex mMutex;
+
+ private:
+  void handle(CReceivedRequest const& request, bool released);
+  void answerNow(CReceivedRequest const& request);
+  std::vector<unsigned int> allAttributes() const;
+
+  unsigned int const mAttributeCount;
+  AnswerTable const mAnswerTo;
+  size_t mNextStep = 0;
+  std::vector<CReceivedRequest> mHeld;
+};

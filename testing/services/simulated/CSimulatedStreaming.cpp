@@ -1,0 +1,74 @@
+#include "testing/services/simulated/CSimulatedStreaming.h"
+
+#include "interfaces/vehicle/DMMQLMAuxiliaryInputStreamingServiceCodec.h"
+#include "platform/xpb/CXPBIStream.h"
+
+namespace Codec = DMMQLMAuxiliaryInputStreamingServiceCodec;
+using namespace DMMQLMAuxiliaryInputStreaming;
+
+CSimulatedStreaming::CSimulatedStreaming(char const* roleName)
+    : CSimulatedService(SERVICE_NAME, roleName, 3, 4, &Codec::answerTo) {}
+
+CSimulatedStreaming::~CSimulatedStreaming() {
+  down();
+}
+
+void CSimulatedStreaming::setScenario(SStreamingScenario const& scenario) {
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mScenario = scenario;
+  }
+  scenarioChanged();
+}
+
+SStreamingScenario CSimulatedStreaming::getScenario() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mScenario;
+}
+
+void CSimulatedStreaming::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
+  switch (attributeId) {
+    case UPD_ID_StationAndStreamMetadata:
+      Codec::writeAttributeStationAndStreamMetadata(out, mScenario.stationAndStreamMetadata);
+      return;
+    case UPD_ID_BufferStatus:
+      Codec::writeAttributeBufferStatus(out, mScenario.bufferStatus);
+      return;
+    case UPD_ID_AudioStreamStatus:
+      Codec::writeAttributeAudioStreamStatus(out, mScenario.audioStreamStatus);
+      return;
+    case UPD_ID_HttpStatus:
+      Codec::writeAttributeHttpStatus(out, mScenario.httpStatus);
+      return;
+    default:
+      return;
+  }
+}
+
+bool CSimulatedStreaming::applyStep(SStep const& step) {
+  if (step.attributeId != UPD_ID_HttpStatus) return false;
+  mScenario.httpStatus = static_cast<eHttpStatus>(step.value);
+  return true;
+}
+
+// Playing a station starts the stream: its status, decoder, metadata and HTTP status change.
+void CSimulatedStreaming::answer(CReceivedRequest const& request, CXPBOStream& out,
+                                 std::vector<unsigned int>& changed) {
+  Codec::writeResponseRequestResult(out, mScenario.result);
+  if (request.methodId != UPD_ID_requestPlayRadioStation || mScenario.result != 0) return;
+  CXPBIStream in;
+  request.open(in);
+  tRadioStation station;
+  Codec::readRequestPlayRadioStation(in, station);
+  mScenario.audioStreamStatus.playbackStatus =
+      static_cast<ePlaybackStatus>(mScenario.playingStatus);
+  mScenario.audioStreamStatus.errorCode = eErrorCode();
+  mScenario.bufferStatus = tDecoderInformation(
+      mScenario.queuedWhilePlaying, station.estimatedBitrate, mScenario.codecWhilePlaying);
+  mScenario.stationAndStreamMetadata.stationName = station.radioStationName;
+  mScenario.stationAndStreamMetadata.stationSlogan = station.radioStationSlogan;
+  mScenario.stationAndStreamMetadata.genre = station.radioStationGenreName;
+  mScenario.httpStatus = static_cast<eHttpStatus>(mScenario.httpStatusWhilePlaying);
+  changed = {UPD_ID_StationAndStreamMetadata, UPD_ID_BufferStatus, UPD_ID_AudioStreamStatus,
+             UPD_ID_HttpStatus};
+}

@@ -1,0 +1,77 @@
+#include "testing/services/simulated/CSimulatedUsso.h"
+
+#include "interfaces/vehicle/SPUssoServiceCodec.h"
+#include "platform/xpb/CXPBIStream.h"
+
+namespace Codec = SPUssoServiceCodec;
+using namespace SPUsso;
+
+CSimulatedUsso::CSimulatedUsso(char const* roleName)
+    : CSimulatedService(SERVICE_NAME, roleName, 11, 1, &Codec::answerTo) {}
+
+CSimulatedUsso::~CSimulatedUsso() {
+  down();
+}
+
+void CSimulatedUsso::setScenario(SUssoScenario const& scenario) {
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mScenario = scenario;
+  }
+  scenarioChanged();
+}
+
+SUssoScenario CSimulatedUsso::getScenario() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mScenario;
+}
+
+void CSimulatedUsso::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
+  if (attributeId == UPD_ID_autologinActivated) {
+    Codec::writeAttributeAutologinActivated(out, mScenario.autologinActivated);
+  }
+}
+
+bool CSimulatedUsso::applyStep(SStep const& step) {
+  if (step.attributeId != UPD_ID_autologinActivated) return false;
+  mScenario.autologinActivated = step.value != 0;
+  return true;
+}
+
+// Requests that carry a handle get it back with the scenario's result.
+void CSimulatedUsso::answer(CReceivedRequest const& request, CXPBOStream& out,
+                            std::vector<unsigned int>& changed) {
+  CXPBIStream in;
+  request.open(in);
+  unsigned long long handle = 0;
+  switch (request.methodId) {
+    case UPD_ID_requestTEST: {
+      CKXString text;
+      Codec::readRequestTEST(in, text);
+      Codec::writeResponseTestResponse(out, text);
+      return;
+    }
+    case UPD_ID_requestDoUSSOAuthentication:
+    case UPD_ID_requestCancelUSSOAuthentication:
+    case UPD_ID_requestLogOut:
+    case UPD_ID_requestDeletePersonalData:
+    case UPD_ID_requestLogIn:
+      // Each of them begins with the handle.
+      in.read(handle);
+      Codec::writeResponseLogOut(out, handle, mScenario.result);
+      return;
+    case UPD_ID_requestUserAuthenticated:
+    case UPD_ID_requestAuthenticateUser:
+    case UPD_ID_requestAuthenticateUserAutoLogin:
+      Codec::writeResponseUserAuthenticated(out, mScenario.authenticated);
+      return;
+    case UPD_ID_requestInitializeUSSOAttributes:
+      changed.push_back(UPD_ID_autologinActivated);
+      return;
+    case UPD_ID_requestGetLastUserNames:
+      Codec::writeResponseGetLastUserNames(out, mScenario.lastUserNames);
+      return;
+    default:
+      return;
+  }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/XPB/core/TRoleName.h"
+#include "interfaces/vehicle/SPUsso.h"
+#include "interfaces/vehicle/UssoTypes.h"
+#include "testing/services/simulated/CSimulatedService.h"
+
+// The account service with a signed-in user.
+struct SUssoScenario : SServiceScenario {
+  bool autologinActivated = true;
+  // The u16 result of every request that answers with a handle; 0 is success.
+  unsigned short result = 0;
+  // The answer of requestUserAuthenticated, requestAuthenticateUser and its auto-login form.
+  bool authenticated = true;
+  UssoTypes::SLastUserNames lastUserNames = listOf<CKXString>({"driver", "guest"});
+};
+
+class CSimulatedUsso : public CSimulatedService {
+ public:
+  explicit CSimulatedUsso(char const* roleName);
+  ~CSimulatedUsso() override;
+
+  // The role under which the library's client joins the bus on the current platform.
+  static char const* libraryRole() { return TRoleName<CSPUssoXPBProxy>::getRoleName(); }
+
+  void setScenario(SUssoScenario const& scenario);
+  SUssoScenario getScenario() const;
+
+ protected:
+  SServiceScenario const& common() const override { return mScenario; }
+  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
+  bool applyStep(SStep const& step) override;
+  void answer(CReceivedRequest const& request, CXPBOStream& out,
+              std::vector<unsigned int>& changed) override;
+
+ private:
+  SUssoScenario mScenario;
+};
