@@ -172,7 +172,7 @@ class RealDescriptions(unittest.TestCase):
             paths += [os.path.join(directory, name) for name in sorted(os.listdir(directory))
                       if name.endswith(".xpb")]
         cls.descriptions = load(paths)
-        cls.rendered = render(cls.descriptions)
+        cls.rendered = render(cls.descriptions, reader_table=True)
 
     def test_each_list_type_of_a_basic_element_has_its_chain_reader(self):
         owners = {}

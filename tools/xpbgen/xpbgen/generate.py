@@ -47,8 +47,9 @@ def outputs(desc):
     return files
 
 
-def render(descriptions):
-    """{relative path: text} for every description, after checking them all."""
+def render(descriptions, reader_table=False):
+    """{relative path: text} for every description, after checking them all; with
+    `reader_table`, also the table of every public reader."""
     by_name = checker.check_all(descriptions)
     owners = chain_owners(descriptions)
     rendered = {}
@@ -67,8 +68,9 @@ def render(descriptions):
             else:
                 text = emit_proxy.emit_source(desc)
             rendered[path] = text
-    rendered[emit_readers.HEADER] = emit_readers.emit_header()
-    rendered[emit_readers.SOURCE] = emit_readers.emit_source(descriptions)
+    if reader_table:
+        rendered[emit_readers.HEADER] = emit_readers.emit_header()
+        rendered[emit_readers.SOURCE] = emit_readers.emit_source(descriptions)
     return rendered
 
 
