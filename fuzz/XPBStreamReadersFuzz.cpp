@@ -1,10 +1,12 @@
 // Fuzzes the bus stream readers. Input: one byte n, then n operation bytes, then the
 // message. Each operation reads one value the way a decoder would; afterwards the stream
-// must still stand inside its data. The whole input is also taken as a received frame.
+// must still stand inside its data. Every public reader of the interfaces then reads the
+// message on a stream of its own. The whole input is also taken as a received frame.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "interfaces/XPBPublicReaders.h"
 #include "platform/kx/CKXBuffer.h"
 #include "platform/kx/CKXString.h"
 #include "platform/xpb/CXPBIStream.h"
@@ -91,6 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     readOne(in, program[i]);
     // Once in error, nothing moves.
     if (errorBefore != 0) check(in.getReadPosition() == positionBefore);
+  }
+
+  for (unsigned int k = 0; k < kXPBPublicReaderCount; ++k) {
+    CXPBIStream typed;
+    typed.load(message, messageSize);
+    kXPBPublicReaders[k].readAll(typed);
+    check(typed.getReadPosition() <= typed.getSize());
   }
 
   CXPBIStream frame;
