@@ -22,6 +22,7 @@
 #include "testing/host/CPluginModule.h"
 #include "testing/host/CTestBrowser.h"
 #include "testing/host/CVariant.h"
+#include "testing/plugin/CPluginTestFixture.h"
 #include "testing/services/CTestService.h"
 #include "testing/services/TProxyOnBus.h"
 
@@ -134,48 +135,38 @@ class CRoadTarget {
   unsigned int failedResult = 0;
 };
 
-class BrowserLargeRoad : public ::testing::Test {
+class BrowserLargeRoad : public CPluginTestFixture {
  protected:
   BrowserLargeRoad()
-      : browserService("DSCPBrowser", "DSCPBrowser_road"),
-        presentationService("SPMainBrowserPresCtrl", "Browser_road") {}
+      : browser(mBrowser),
+        browserService(service("DSCPBrowser", "DSCPBrowser_road")),
+        presentationService(service("SPMainBrowserPresCtrl", "Browser_road")) {}
 
   void SetUp() override {
-    browser.setAsyncPolicy(testhost::CTestBrowser::EAsyncPolicy::Run);
-    module.reset(new testhost::CPluginModule(
-        browser, {NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue}));
-    ASSERT_EQ(NPERR_NO_ERROR, module->initialize());
-    testhost::CTestInstance* instance = module->newInstance(kRoadMimeType);
-    ASSERT_EQ(NPERR_NO_ERROR, instance->newResult());
-    page = instance->scriptableObject();
+    start({NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue});
+    ASSERT_FALSE(HasFatalFailure());
+    page = embed(kRoadMimeType);
     ASSERT_TRUE(page.isObject());
     plugin =
         static_cast<CPBrowserLargeRoadPlugin*>(CScriptableObjectBase::dynamicCast(page.toObject()));
     ASSERT_NE(nullptr, plugin);
-    ASSERT_TRUE(browserService.up());
-    ASSERT_TRUE(presentationService.up());
-    ASSERT_TRUE(CXPBBus::waitUntilIdle(5000));
+    bringUp(browserService);
+    bringUp(presentationService);
     target.reset(new CRoadTarget(plugin->getInstance()));
   }
   void TearDown() override {
     target.reset();
     page = testhost::CVariant();
-    module.reset();
-    browserService.down();
-    presentationService.down();
-    CXPBBus::waitUntilIdle(5000);
+    CPluginTestFixture::TearDown();
   }
 
   bool pumpUntil(int calls) {
-    return browser.pumpUntil([&] { return target->calls >= calls; },
-                             std::chrono::milliseconds(5000));
+    return CPluginTestFixture::pumpUntil([&] { return target->calls >= calls; });
   }
 
-  CKXTraceCapture trace;  // keeps the library's trace lines out of the test output
-  testhost::CTestBrowser browser;
-  CTestService browserService;
-  CTestService presentationService;
-  std::unique_ptr<testhost::CPluginModule> module;
+  testhost::CTestBrowser& browser;
+  CTestService& browserService;
+  CTestService& presentationService;
   testhost::CVariant page;
   CPBrowserLargeRoadPlugin* plugin = nullptr;
   std::unique_ptr<CRoadTarget> target;

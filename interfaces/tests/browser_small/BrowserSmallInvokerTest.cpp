@@ -31,6 +31,7 @@
 #include "platform/xpb/CXPBOStream.h"
 #include "testing/host/CPluginModule.h"
 #include "testing/host/CTestBrowser.h"
+#include "testing/plugin/CPluginTestFixture.h"
 #include "testing/services/CTestService.h"
 
 // Thin subclasses of the generated proxies with roles of their own, so that clients of the
@@ -181,49 +182,44 @@ class CBrowserSideTarget {
 
 // The library loaded in the test browser, with the four peers up under their service names
 // and the test roles.
-class BrowserSmallInvokers : public ::testing::Test {
+class BrowserSmallInvokers : public CPluginTestFixture {
  protected:
   BrowserSmallInvokers()
-      : controllerService("BpcPluginContoller", "BpcPluginController_test"),
-        controlsService("BrowserPluginControls", "Fennick_test"),
-        spellerService("BpcSearchSpeller", "BpcSearchSpeller_test"),
-        socialmediaService("BpcSocialmedia", "BpcSocialmedia_test") {}
+      : controllerService(service("BpcPluginContoller", "BpcPluginController_test")),
+        controlsService(service("BrowserPluginControls", "Fennick_test")),
+        spellerService(service("BpcSearchSpeller", "BpcSearchSpeller_test")),
+        socialmediaService(service("BpcSocialmedia", "BpcSocialmedia_test")) {}
 
   void SetUp() override {
     ASSERT_TRUE(sRegistered);
-    for (CTestService* service :
+    for (CTestService* peer :
          {&controllerService, &controlsService, &spellerService, &socialmediaService}) {
-      ASSERT_TRUE(service->up());
+      ASSERT_TRUE(peer->up());
     }
-    module.reset(new testhost::CPluginModule(
-        browser, {NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue}));
-    ASSERT_EQ(module->initialize(), NPERR_NO_ERROR);
-    testhost::CTestInstance* embedded = module->newInstance(kHostMimeType);
-    ASSERT_EQ(embedded->newResult(), NPERR_NO_ERROR);
-    CPluginInstance* instance = static_cast<CPluginInstance*>(embedded->npp()->pdata);
+    start({NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(embed(kHostMimeType).isObject());
+    CPluginInstance* instance = static_cast<CPluginInstance*>(lastInstance()->npp()->pdata);
     ASSERT_NE(instance, nullptr);
-    ASSERT_TRUE(CXPBBus::waitUntilIdle(5000));
+    idle();
     target.reset(new CBrowserSideTarget(CPluginInstanceProxy(*instance->getPlugin(), *instance)));
-    ASSERT_TRUE(CXPBBus::waitUntilIdle(5000));
+    idle();
   }
 
   void TearDown() override {
     target.reset();
-    module.reset();
+    CPluginTestFixture::TearDown();
   }
 
   // Runs the plugin thread's queue until the target has handled `count` calls.
   bool pumpUntilHandled(size_t count) {
-    return browser.pumpUntil([&] { return target->handled().size() >= count; },
-                             std::chrono::milliseconds(5000));
+    return pumpUntil([&] { return target->handled().size() >= count; });
   }
 
-  testhost::CTestBrowser browser;
-  std::unique_ptr<testhost::CPluginModule> module;
-  CTestService controllerService;
-  CTestService controlsService;
-  CTestService spellerService;
-  CTestService socialmediaService;
+  CTestService& controllerService;
+  CTestService& controlsService;
+  CTestService& spellerService;
+  CTestService& socialmediaService;
   std::unique_ptr<CBrowserSideTarget> target;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/kx/testing/CKXTraceCapture.h"
 #include "platform/npapi/npfunctions.h"
 #include "testing/host/CTestBrowser.h"
+#include "testing/plugin/CPluginTestFixture.h"
 
 // The bus thread writes its start line in its own time once the plugin has started it. Tests
 // that count lines wait for that line first, so that it never falls among theirs.
@@ -17,11 +18,14 @@ inline void waitForBusThreadStart(CKXTraceCapture const& capture) {
   EXPECT_TRUE(capture.waitForTextStart("Vor_FK_XPB start XPB thread.", 5000));
 }
 
-// A test browser, a trace capture and the module's entry points, linked in. The module is
-// shut down again after each test, before the browser checks for leaks.
-class ModuleFixture : public ::testing::Test {
+// The plugin-test fixture's browser and trace capture with the module's entry points, linked
+// in and called directly (tests of the entry points themselves: table sizes, raw NPPs). The
+// module is shut down again after each test, before the browser checks for leaks. Queued async
+// calls of destroyed instances are dropped, as browsers do.
+class ModuleFixture : public CPluginTestFixture {
  protected:
-  ModuleFixture() {
+  ModuleFixture() : browser(mBrowser), capture(mTrace) {
+    mBrowser.setAsyncPolicy(testhost::CTestBrowser::EAsyncPolicy::Drop);
     memset(&pluginFuncs, 0, sizeof(pluginFuncs));
     pluginFuncs.size = sizeof(pluginFuncs);
   }
@@ -29,6 +33,7 @@ class ModuleFixture : public ::testing::Test {
     std::vector<NPP> const live = mLive;
     for (NPP npp : live) destroy(npp);
     NP_Shutdown();
+    CPluginTestFixture::TearDown();
   }
 
   NPError initialize() {
@@ -63,8 +68,8 @@ class ModuleFixture : public ::testing::Test {
     return result;
   }
 
-  testhost::CTestBrowser browser;
-  CKXTraceCapture capture;
+  testhost::CTestBrowser& browser;
+  CKXTraceCapture& capture;
   NPPluginFuncs pluginFuncs;
 
  private:
