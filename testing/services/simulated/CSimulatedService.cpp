@@ -103,16 +103,24 @@ void CSimulatedService::handle(CReceivedRequest const& request, bool released) {
   }
 }
 
+CXPBOStream& CSimulatedService::informAfterAnswer(unsigned int informationId) {
+  mInformations.emplace_back(informationId, CXPBOStream());
+  return mInformations.back().second;
+}
+
 void CSimulatedService::answerNow(CReceivedRequest const& request) {
   CXPBOStream out;
   std::vector<unsigned int> changed;
+  std::vector<std::pair<unsigned int, CXPBOStream>> informations;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     answer(request, out, changed);
+    informations.swap(mInformations);
   }
   unsigned int const responseId = mAnswerTo(request.methodId);
   if (responseId != kNoAnswer) respond(request, responseId, out);
   publish(changed);
+  for (auto const& information : informations) inform(information.first, information.second);
 }
 
 std::vector<unsigned int> CSimulatedService::allAttributes() const {

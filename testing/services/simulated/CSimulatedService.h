@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "containers/TKXVector.h"
@@ -80,6 +81,10 @@ class CSimulatedService : public CTestService {
   virtual void answer(CReceivedRequest const& request, CXPBOStream& out,
                       std::vector<unsigned int>& changed) = 0;
 
+  // From answer(): an information that goes out after the answer, to every client subscribed
+  // to its id; write its payload into the stream returned.
+  CXPBOStream& informAfterAnswer(unsigned int informationId);
+
   // A new scenario was stored: starts its steps afresh and publishes every attribute.
   void scenarioChanged();
   void publish(std::vector<unsigned int> const& attributeIds);
@@ -95,4 +100,5 @@ class CSimulatedService : public CTestService {
   AnswerTable const mAnswerTo;
   size_t mNextStep = 0;
   std::vector<CReceivedRequest> mHeld;
+  std::vector<std::pair<unsigned int, CXPBOStream>> mInformations;
 };

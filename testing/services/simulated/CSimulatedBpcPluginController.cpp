@@ -1,0 +1,75 @@
+#include "testing/services/simulated/CSimulatedBpcPluginController.h"
+
+#include "interfaces/browser/BpcPluginContollerServiceCodec.h"
+#include "platform/xpb/CXPBIStream.h"
+
+namespace Codec = BpcPluginContollerServiceCodec;
+using namespace BpcPluginContoller;
+
+CSimulatedBpcPluginController::CSimulatedBpcPluginController(char const* roleName)
+    : CSimulatedService(SERVICE_NAME, roleName, 8, 3, &Codec::answerTo) {}
+
+CSimulatedBpcPluginController::~CSimulatedBpcPluginController() {
+  down();
+}
+
+void CSimulatedBpcPluginController::setScenario(SBpcPluginControllerScenario const& scenario) {
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mScenario = scenario;
+  }
+  scenarioChanged();
+}
+
+SBpcPluginControllerScenario CSimulatedBpcPluginController::getScenario() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mScenario;
+}
+
+void CSimulatedBpcPluginController::writeAttribute(unsigned int attributeId,
+                                                   CXPBOStream& out) const {
+  switch (attributeId) {
+    case UPD_ID_currentlyDisplayed:
+      Codec::writeAttributeCurrentlyDisplayed(out, mScenario.currentlyDisplayed);
+      return;
+    case UPD_ID_criticalMemoryState:
+      Codec::writeAttributeCriticalMemoryState(out, mScenario.criticalMemoryState);
+      return;
+    case UPD_ID_onlineState:
+      Codec::writeAttributeOnlineState(out, mScenario.onlineState);
+      return;
+    default:
+      return;
+  }
+}
+
+// Every request begins with the plugin id; the answers carry it back.
+void CSimulatedBpcPluginController::answer(CReceivedRequest const& request, CXPBOStream& out,
+                                           std::vector<unsigned int>&) {
+  CXPBIStream in;
+  request.open(in);
+  int pluginId = 0;
+  in.read(pluginId);
+  switch (request.methodId) {
+    case UPD_ID_requestMemoryConsumption:
+      Codec::writeResponseMemoryConsumption(out, pluginId, mScenario.memoryUsed,
+                                            mScenario.memoryTotal);
+      return;
+    case UPD_ID_requestTabOverviewInfo:
+      Codec::writeResponseTabOverviewInfo(out, pluginId, mScenario.tabs);
+      return;
+    case UPD_ID_requestAvailableBrowserServices:
+      Codec::writeResponseAvailableBrowserServices(out, pluginId, mScenario.gavActive,
+                                                   mScenario.felActive, mScenario.widgetActive);
+      return;
+    case UPD_ID_requestSetOtpionsMenu:
+      if (mScenario.optionsMenuSelection >= 0 && in.isGood()) {
+        Codec::writeInformationOptionsMenuSelection(
+            informAfterAnswer(UPD_ID_informationOptionsMenuSelection), pluginId,
+            static_cast<unsigned char>(mScenario.optionsMenuSelection));
+      }
+      return;
+    default:
+      return;
+  }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "common/XPB/core/TRoleName.h"
+#include "interfaces/browser/BpcPluginContoller.h"
+#include "testing/services/simulated/CSimulatedService.h"
+
+// The plugin controller of one screen, whose lists describe the head unit's GAV browser
+// (instance 1): its start tab shown with the focus, online, 64 MiB of 256 MiB in use.
+struct SBpcPluginControllerScenario : SServiceScenario {
+  unsigned int memoryUsed = 64u << 20;
+  unsigned int memoryTotal = 256u << 20;
+  TKXVector<FennickTypes::BrowserCurrentlyDisplayed_t> currentlyDisplayed =
+      listOf({FennickTypes::BrowserCurrentlyDisplayed_t(1, 0, true, true)});
+  TKXVector<FennickTypes::CriticalMemoryState_t> criticalMemoryState =
+      listOf({FennickTypes::CriticalMemoryState_t(FennickTypes::BrowserInstances_t(1),
+                                                  FennickTypes::BrowserCriticalLimits_t(0),
+                                                  64u << 20, 256u << 20)});
+  TKXVector<FennickTypes::BrowserOnlineState_t> onlineState =
+      listOf({FennickTypes::BrowserOnlineState_t(FennickTypes::BrowserInstances_t(1), true)});
+  // The answer of requestAvailableBrowserServices.
+  bool gavActive = true;
+  bool felActive = false;
+  bool widgetActive = false;
+  // The answer of requestTabOverviewInfo.
+  TKXVector<FennickTypes::BrowserTabInfoParams_t> tabs =
+      listOf({FennickTypes::BrowserTabInfoParams_t("Start page")});
+  // The item that the user picks from every menu set by requestSetOtpionsMenu; -1 picks none.
+  int optionsMenuSelection = -1;
+};
+
+class CSimulatedBpcPluginController : public CSimulatedService {
+ public:
+  explicit CSimulatedBpcPluginController(char const* roleName);
+  ~CSimulatedBpcPluginController() override;
+
+  // The role under which the library's client joins the bus on the current platform.
+  static char const* libraryRole() { return TRoleName<CBpcPluginContollerXPBProxy>::getRoleName(); }
+
+  void setScenario(SBpcPluginControllerScenario const& scenario);
+  SBpcPluginControllerScenario getScenario() const;
+
+ protected:
+  SServiceScenario const& common() const override { return mScenario; }
+  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
+  bool applyStep(SStep const&) override { return false; }
+  void answer(CReceivedRequest const& request, CXPBOStream& out,
+              std::vector<unsigned int>& changed) override;
+
+ private:
+  SBpcPluginControllerScenario mScenario;
+};

@@ -1,0 +1,40 @@
+#include "testing/services/simulated/CSimulatedPluginControls.h"
+
+#include "interfaces/browser/BrowserPluginControlsServiceCodec.h"
+#include "platform/xpb/CXPBIStream.h"
+
+namespace Codec = BrowserPluginControlsServiceCodec;
+using namespace BrowserPluginControls;
+
+CSimulatedPluginControls::CSimulatedPluginControls(char const* roleName)
+    : CSimulatedService(SERVICE_NAME, roleName, 4, 0, &Codec::answerTo) {}
+
+CSimulatedPluginControls::~CSimulatedPluginControls() {
+  down();
+}
+
+void CSimulatedPluginControls::setScenario(SPluginControlsScenario const& scenario) {
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mScenario = scenario;
+  }
+  scenarioChanged();
+}
+
+SPluginControlsScenario CSimulatedPluginControls::getScenario() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mScenario;
+}
+
+// The focus request is answered by the focus information; the forwarding requests by nothing.
+void CSimulatedPluginControls::answer(CReceivedRequest const& request, CXPBOStream&,
+                                      std::vector<unsigned int>&) {
+  if (request.methodId != UPD_ID_requestFocusState) return;
+  CXPBIStream in;
+  request.open(in);
+  int windowId = 0;
+  Codec::readRequestFocusState(in, windowId);
+  if (!in.isGood()) return;
+  Codec::writeInformationFocusChanged(informAfterAnswer(UPD_ID_informationFocusChanged),
+                                      mScenario.hasFocus, windowId);
+}

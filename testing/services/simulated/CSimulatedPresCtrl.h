@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/XPB/core/TRoleName.h"
+#include "interfaces/browser/SPMainBrowserPresCtrl.h"
+#include "testing/services/simulated/CSimulatedService.h"
+
+// The main presentation control of a browser that shows one tab and has started before.
+struct SPresCtrlScenario : SServiceScenario {
+  // Attributes.
+  CKXString mStdTelNumber;
+  CKXString mWtaiTelNumber;
+  int newTabCreated = 0;  // the tab that requestCreateTab made last
+  bool muGavUrlAdded = false;
+  SPMainBrowserPresCtrl::ETestBDCState_t testBDCConectDisconnect{};
+  bool isContentDisable = false;
+  bool platformBrowserStartedFirstTimeGav = false;
+  unsigned char appCode = 1;
+  // The bool of every response that has one (speech option, coding parameter, bookmark).
+  bool success = true;
+  // The tab number that the next requestCreateTab gets; counts up.
+  unsigned char nextTab = 1;
+  CKXString tabThumbnail = "/tmp/simulated_thumbnail.png";
+  SPMainBrowserPresCtrl::EMainBrowserPresCtrlErrorCode initErrorCode{};
+  // The instance that requestCheckBrowserInstance finds.
+  SPMainBrowserPresCtrl::EBrowserInst_t checkedInstance{1};
+  // Surfaces: the app at index k has surface id firstSurfaceId + k; an app that asks first is
+  // added. A non-zero error gives surface id 0 and adds nothing.
+  unsigned int firstSurfaceId = 100;
+  TKXVector<CKXString> surfaceApps;
+  SPMainBrowserPresCtrl::EGetSurfaceIdError surfaceError{};
+};
+
+class CSimulatedPresCtrl : public CSimulatedService {
+ public:
+  explicit CSimulatedPresCtrl(char const* roleName);
+  ~CSimulatedPresCtrl() override;
+
+  // The role under which the library's client joins the bus on the current platform.
+  static char const* libraryRole() {
+    return TRoleName<CSPMainBrowserPresCtrlXPBProxy>::getRoleName();
+  }
+
+  void setScenario(SPresCtrlScenario const& scenario);
+  SPresCtrlScenario getScenario() const;
+
+ protected:
+  SServiceScenario const& common() const override { return mScenario; }
+  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
+  bool applyStep(SStep const& step) override;
+  void answer(CReceivedRequest const& request, CXPBOStream& out,
+              std::vector<unsigned int>& changed) override;
+
+ private:
+  void answerWithRequestValues(CReceivedRequest const& request, CXPBIStream& in, CXPBOStream& out,
+                               std::vector<unsigned int>& changed);
+  unsigned int surfaceOf(CKXString const& appId);
+
+  SPresCtrlScenario mScenario;
+};

@@ -1,0 +1,46 @@
+#include "testing/services/simulated/CSimulatedSearchSpeller.h"
+
+#include "interfaces/browser/BpcSearchSpellerServiceCodec.h"
+#include "platform/xpb/CXPBIStream.h"
+
+namespace Codec = BpcSearchSpellerServiceCodec;
+using namespace BpcSearchSpeller;
+
+CSimulatedSearchSpeller::CSimulatedSearchSpeller(char const* roleName)
+    : CSimulatedService(SERVICE_NAME, roleName, 1, 1, &Codec::answerTo) {}
+
+CSimulatedSearchSpeller::~CSimulatedSearchSpeller() {
+  down();
+}
+
+void CSimulatedSearchSpeller::setScenario(SSearchSpellerScenario const& scenario) {
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mScenario = scenario;
+  }
+  scenarioChanged();
+}
+
+SSearchSpellerScenario CSimulatedSearchSpeller::getScenario() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mScenario;
+}
+
+void CSimulatedSearchSpeller::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
+  if (attributeId == UPD_ID_displaySize)
+    Codec::writeAttributeDisplaySize(out, mScenario.displaySize);
+}
+
+void CSimulatedSearchSpeller::answer(CReceivedRequest const& request, CXPBOStream& out,
+                                     std::vector<unsigned int>&) {
+  Codec::writeResponseOpenSearchSpeller(out, mScenario.openStatus);
+  if (mScenario.openStatus != 0 || !mScenario.sendsResult) return;
+  CXPBIStream in;
+  request.open(in);
+  unsigned int pluginId = 0;
+  in.read(pluginId);
+  if (!in.isGood()) return;
+  Codec::writeInformationSearchSpellerResult(
+      informAfterAnswer(UPD_ID_informationSearchSpellerResult), pluginId, mScenario.resultText,
+      mScenario.spellerStatus);
+}
