@@ -122,7 +122,7 @@ void CSimulatedBrowser::answerWithRequestValues(unsigned int requestId, CXPBIStr
     case UPD_ID_requestGoBack:
     case UPD_ID_requestGoForward: {
       unsigned int steps = 0;
-      Codec::readRequestGoBack(in, window, steps);
+      Codec::readRequestGoBack(in, window, steps);  // the same values as requestGoForward
       if (!in.isGood() || s.history.empty()) return;
       long long const offset = static_cast<long long>(steps);
       moveInHistory(requestId == UPD_ID_requestGoBack ? s.historyIndex - offset
