@@ -9,6 +9,8 @@ CPluginTestFixture::CPluginTestFixture() {
 CPluginTestFixture::~CPluginTestFixture() {}
 
 void CPluginTestFixture::TearDown() {
+  // As a browser's page thread would, run what is queued for the page before it goes.
+  mBrowser.pump();
   mPageObjects.clear();
   if (mModule) {
     EXPECT_EQ(NPERR_NO_ERROR, mModule->shutdown());
