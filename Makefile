@@ -18,12 +18,14 @@ demo: setup
 	./scripts/demo.sh $(BUILD)/release
 
 test: setup
-	$(CMAKE_GEN) -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DFENNICK_SANITIZE=address,undefined -DFENNICK_BENCH=OFF
+	$(CMAKE_GEN) -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DFENNICK_SANITIZE=address,undefined -DFENNICK_BENCH=OFF \
+	  -DFENNICK_FIXED_PATH_PREFIX=$(abspath $(BUILD))/asan/fixed-paths
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
 
 test-tsan: setup
-	$(CMAKE_GEN) -B $(BUILD)/tsan -DCMAKE_BUILD_TYPE=Debug -DFENNICK_SANITIZE=thread -DFENNICK_BENCH=OFF
+	$(CMAKE_GEN) -B $(BUILD)/tsan -DCMAKE_BUILD_TYPE=Debug -DFENNICK_SANITIZE=thread -DFENNICK_BENCH=OFF \
+	  -DFENNICK_FIXED_PATH_PREFIX=$(abspath $(BUILD))/tsan/fixed-paths
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 	cd $(BUILD)/tsan && ctest --output-on-failure -j $(JOBS) -L threaded
 

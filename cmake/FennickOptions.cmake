@@ -24,3 +24,15 @@ if(FENNICK_SANITIZE)
 endif()
 
 find_package(Threads REQUIRED)
+
+# Directory below which every fixed path of the library lies (common/FixedPaths). Empty, the
+# release value, keeps the literal paths. Test builds and the page host set it so that the
+# sandbox root and the other fixed paths live in a directory they own.
+set(FENNICK_FIXED_PATH_PREFIX "" CACHE STRING
+    "Directory placed before every fixed path (empty: the literal paths, as in a release build)")
+if(NOT FENNICK_FIXED_PATH_PREFIX STREQUAL "")
+  if(NOT FENNICK_FIXED_PATH_PREFIX MATCHES "^/.*[^/]$" OR FENNICK_FIXED_PATH_PREFIX MATCHES "[\"\\\\\n]")
+    message(FATAL_ERROR "FENNICK_FIXED_PATH_PREFIX must be an absolute path without a trailing /, "
+                        "quotes or backslashes: '${FENNICK_FIXED_PATH_PREFIX}'")
+  endif()
+endif()

@@ -15,6 +15,7 @@ FLOORS = [
     ("platform/kx", 0),
     ("platform/xpb", 1),
     ("containers", 1),
+    ("common/FixedPaths", 1),
     ("common/BrowserId", 2),
     ("common/XPB/wire", 2),
     ("interfaces", 3),
