@@ -56,10 +56,18 @@ class TKXBasicDirectoryIterator {
 
   explicit TKXBasicDirectoryIterator(const TPath& directory)
       : mDirectory(tessel_qnx_safe_opendir(PathTraits::to_const_char_ptr(directory))) {
-    allocDirentBuffer(getDirentBufferSize(PathTraits::to_const_char_ptr(directory)));
+    allocDirentBuffer(
+        getDirentBufferSize(pathconf(PathTraits::to_const_char_ptr(directory), _PC_NAME_MAX)));
     if (mDirectory.get() != nullptr) {
       skipDummies();
     }
+  }
+
+  // Walks the directory open as `descriptor`, which the iterator takes over (closed with the
+  // last copy, or at once when no stream can be opened on it).
+  static TKXBasicDirectoryIterator fromDescriptor(int descriptor) {
+    const std::uint32_t bufferSize = getDirentBufferSize(fpathconf(descriptor, _PC_NAME_MAX));
+    return TKXBasicDirectoryIterator(tessel_qnx_safe_fdopendir(descriptor), bufferSize);
   }
 
   TKXBasicDirectoryIterator(const TKXBasicDirectoryIterator& other) : mDirectory(other.mDirectory) {
@@ -115,9 +123,16 @@ class TKXBasicDirectoryIterator {
   std::uint32_t entryBufferSize() const { return mBufferSize; }
 
  private:
-  // Room for the record and the longest name the file system allows.
-  static std::uint32_t getDirentBufferSize(const char* path) {
-    const long nameMax = pathconf(path, _PC_NAME_MAX);
+  TKXBasicDirectoryIterator(_dir* directory, std::uint32_t bufferSize) : mDirectory(directory) {
+    allocDirentBuffer(bufferSize);
+    if (mDirectory.get() != nullptr) {
+      skipDummies();
+    }
+  }
+
+  // Room for the record and the longest name the file system allows (`nameMax`, from
+  // pathconf; 0 or less when unknown).
+  static std::uint32_t getDirentBufferSize(long nameMax) {
     if (nameMax > 0 && static_cast<unsigned long>(nameMax) <= UINT32_MAX - 25u) {
       return static_cast<std::uint32_t>(nameMax) + 25u;
     }

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -25,10 +26,10 @@ TEST_F(SharedObjectTest, InitialisesDescribesAndShutsDownWithTheLedgerBalanced) 
   EXPECT_EQ(nullptr, module->mimeDescription());
   ASSERT_EQ(NPERR_NO_ERROR, module->initialize());
   EXPECT_EQ(24, module->pluginFuncs().version);
-  // The library's own plugins register their types; none is built into it yet.
+  // The library's own plugins register their types.
   char const* description = module->mimeDescription();
   ASSERT_NE(nullptr, description);
-  EXPECT_STREQ("", description);
+  EXPECT_NE(nullptr, strstr(description, "application/x-trv-filesystemplugin::")) << description;
   char const* name = nullptr;
   EXPECT_EQ(NPERR_NO_ERROR, module->getValue(NPPVpluginNameString, &name));
   EXPECT_STREQ("Browser plugin", name);
@@ -43,9 +44,10 @@ TEST_F(SharedObjectTest, InitialisesDescribesAndShutsDownWithTheLedgerBalanced) 
 
 TEST_F(SharedObjectTest, CanBeInitialisedAgainAfterShutdown) {
   ASSERT_EQ(NPERR_NO_ERROR, module->initialize());
+  std::string const first = module->mimeDescription();
   ASSERT_EQ(NPERR_NO_ERROR, module->shutdown());
   ASSERT_EQ(NPERR_NO_ERROR, module->initialize());
-  EXPECT_STREQ("", module->mimeDescription());
+  EXPECT_EQ(first, module->mimeDescription());
   EXPECT_EQ(NPERR_NO_ERROR, module->shutdown());
 }
 

@@ -7,6 +7,8 @@
 class CKXFileHandle {
  public:
   CKXFileHandle(CKXString const& path, int flags);
+  // Takes over an open descriptor (-1: none), which the destructor closes.
+  explicit CKXFileHandle(int descriptor) : mDescriptor(descriptor < 0 ? -1 : descriptor) {}
   ~CKXFileHandle();
   CKXFileHandle(CKXFileHandle const&) = delete;
   CKXFileHandle& operator=(CKXFileHandle const&) = delete;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <unistd.h>
+
 struct _dir {
   DIR* stream;
 };
@@ -37,6 +39,24 @@ _dir* tessel_qnx_safe_opendir(const char* path) {
   }
   DIR* stream = opendir(path);
   if (stream == nullptr) {
+    return nullptr;
+  }
+  _dir* dir = new (std::nothrow) _dir{stream};
+  if (dir == nullptr) {
+    closedir(stream);
+    errno = ENOMEM;
+  }
+  return dir;
+}
+
+_dir* tessel_qnx_safe_fdopendir(int descriptor) {
+  DIR* stream = descriptor >= 0 ? fdopendir(descriptor) : nullptr;
+  if (stream == nullptr) {
+    int const error = descriptor >= 0 ? errno : EBADF;
+    if (descriptor >= 0) {
+      close(descriptor);
+    }
+    errno = error;
     return nullptr;
   }
   _dir* dir = new (std::nothrow) _dir{stream};

@@ -13,6 +13,10 @@ struct _dir;
 // Opens the directory at `path`; null when it cannot be opened (errno tells why).
 _dir* tessel_qnx_safe_opendir(const char* path);
 
+// Opens a stream on an open directory descriptor, which the stream owns from then on (it is
+// closed with the stream, or at once when this fails); null when it cannot be opened.
+_dir* tessel_qnx_safe_fdopendir(int descriptor);
+
 // Reads the next entry into `entry`, a buffer of `entrySize` bytes that must hold the
 // record's header and the name with its NUL. On success gives 0 and sets `*result` to
 // `entry`, or to null at the end of the directory. On failure gives an errno value and

@@ -1,0 +1,91 @@
+// The trim of the sandbox to SANDBOX_SIZE_LIMIT, run whenever a plugin object goes.
+#include "common/SandboxPath/CVardelloSandboxPath.h"
+#include "platform/kx/KXFileOperations.h"
+#include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
+#include "plugins/Filesystem/CSandboxEntry.h"
+#include "plugins/Filesystem/FilesystemTraceScopes.h"
+
+void CPFilesystemScriptablePlugin::trimSandbox() {
+  CKXTraceScope trace(FILESYSTEM_SCOPE(destructor));
+  trace.sendFormattedMessage("Vor_FK_FS Destructor Adress: %p completed", static_cast<void*>(this));
+  CVardelloSandboxPath const rootPath("/");
+  if (!rootPath.isValid()) {
+    trace.sendFormattedError("Vor_FK_FS Uable to access snadbox to perform possible clenup");
+    return;
+  }
+  CFileInfoList list;
+  unsigned long long total = 0;
+  // A missing root lists nothing and is not created.
+  buildVardelloSandboxFileInfoList(CSandboxDirectory::openRoot(rootPath.getRealPath()), list,
+                                   total);
+  while (total > SANDBOX_SIZE_LIMIT) {
+    if (!removeOldestFileInEntertainmentSandbox(list, total)) {
+      trace.sendFormattedWarning(
+          "Vor_FK_FS Unable to cleanup sandbox directory (procedure aborted)");
+      return;
+    }
+  }
+}
+
+void CPFilesystemScriptablePlugin::buildVardelloSandboxFileInfoList(CSandboxDirectory const& dir,
+                                                                    CFileInfoList& list,
+                                                                    unsigned long long& total) {
+  CSandboxDirectory::CIterator const end;
+  for (CSandboxDirectory::CIterator it = dir.entries(); it != end; ++it) {
+    CKXString const name = it->getString();
+    CKXFileStatus status;
+    if (!dir.getStatus(name, status)) {
+      continue;
+    }
+    if (status.isDirectory()) {
+      CSandboxDirectory const child = dir.openDirectory(name);
+      if (child.isOpen()) {
+        buildVardelloSandboxFileInfoList(child, list, total);
+      }
+    } else if (status.isRegularFile()) {
+      list.push_back(SVardelloSandboxFileInfo{dir.childPath(name), status.getSize(),
+                                              status.getLastModified()});
+      total += status.getSize();
+    }
+  }
+}
+
+bool CPFilesystemScriptablePlugin::removeOldestFileInEntertainmentSandbox(
+    CFileInfoList& list, unsigned long long& total) {
+  CKXTraceScope trace(FILESYSTEM_SCOPE(removeOldestFileInEntertainmentSandbox));
+  if (list.empty()) {
+    total = 0;
+    return false;
+  }
+  total = list[0].size;
+  size_t oldest = 0;
+  for (size_t i = 1; i < list.size(); ++i) {
+    total += list[i].size;
+    if (list[i].lastModified < list[oldest].lastModified) {
+      oldest = i;
+    }
+  }
+  SVardelloSandboxFileInfo const file = list[oldest];
+  CSandboxEntry const entry(sandboxRoot(), file.path);
+  if (!entry.isGranted(KXFileOperations::MODE_WRITE)) {
+    trace.sendFormattedWarning(
+        "Vor_FK_FS Sandbox size was grater than 10M. Unable to remove eldest file \"%s\" because "
+        "it might be used by another process. Sandbox still have size %llu bytes",
+        file.path.c_str(), total);
+    return false;
+  }
+  if (!entry.remove(false)) {
+    trace.sendFormattedWarning(
+        "Vor_FK_FS Sandbox size was grater than 10M. Failed to remove eldest file \"%s\". Sandbox "
+        "still have size %llu bytes",
+        file.path.c_str(), total);
+    return false;
+  }
+  total -= file.size;
+  trace.sendFormattedMessage(
+      "Vor_FK_FS Sandbox size was grater than 10M. Eldest file \"%s\" was successfully removed. "
+      "Now size of sandbox is %llu bytes",
+      file.path.c_str(), total);
+  list.erase(static_cast<int>(oldest));
+  return true;
+}

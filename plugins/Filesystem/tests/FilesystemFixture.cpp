@@ -1,0 +1,196 @@
+#include "plugins/Filesystem/tests/FilesystemFixture.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "common/FixedPaths/FixedPaths.h"
+#include "common/Framework/NPEntryPoints.h"
+#include "testing/host/CJSONWriter.h"
+
+namespace filesystemtest {
+
+void makeDirs(std::string const& path) {
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      std::string const part = path.substr(0, i);
+      if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+        ADD_FAILURE() << "mkdir " << part << ": " << strerror(errno);
+        return;
+      }
+    }
+  }
+}
+
+void writeDisk(std::string const& path, std::string const& bytes) {
+  int const fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+  ASSERT_GE(fd, 0) << path << ": " << strerror(errno);
+  ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(fd, bytes.data(), bytes.size())) << path;
+  close(fd);
+}
+
+std::string readDisk(std::string const& path) {
+  std::string bytes;
+  int const fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    ADD_FAILURE() << path << ": " << strerror(errno);
+    return bytes;
+  }
+  char buffer[4096];
+  ssize_t count;
+  while ((count = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, count);
+  close(fd);
+  return bytes;
+}
+
+bool exists(std::string const& path) {
+  struct stat information;
+  return lstat(path.c_str(), &information) == 0;
+}
+
+void removeTree(std::string const& path) {
+  struct stat information;
+  if (lstat(path.c_str(), &information) != 0) return;
+  if (S_ISDIR(information.st_mode)) {
+    chmod(path.c_str(), 0777);
+    if (DIR* dir = opendir(path.c_str())) {
+      std::vector<std::string> names;
+      while (dirent* entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
+          names.push_back(entry->d_name);
+        }
+      }
+      closedir(dir);
+      for (std::string const& name : names) removeTree(path + "/" + name);
+    }
+    EXPECT_EQ(0, rmdir(path.c_str())) << path << ": " << strerror(errno);
+  } else {
+    EXPECT_EQ(0, unlink(path.c_str())) << path << ": " << strerror(errno);
+  }
+}
+
+void setModified(std::string const& path, long long seconds) {
+  timespec const times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  EXPECT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW)) << path;
+}
+
+namespace {
+
+void collect(std::string const& base, std::string const& relative,
+             std::map<std::string, std::string>& entries) {
+  std::string const path = relative.empty() ? base : base + "/" + relative;
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
+      names.push_back(entry->d_name);
+    }
+  }
+  closedir(dir);
+  for (std::string const& name : names) {
+    std::string const child = relative.empty() ? name : relative + "/" + name;
+    std::string const full = base + "/" + child;
+    struct stat information;
+    if (lstat(full.c_str(), &information) != 0) continue;
+    if (S_ISDIR(information.st_mode)) {
+      entries[child] = "d";
+      collect(base, child, entries);
+    } else if (S_ISREG(information.st_mode)) {
+      entries[child] = "f:" + readDisk(full);
+    } else if (S_ISLNK(information.st_mode)) {
+      char target[4096];
+      ssize_t const length = readlink(full.c_str(), target, sizeof target);
+      entries[child] = "l:" + std::string(target, length > 0 ? length : 0);
+    } else if (S_ISFIFO(information.st_mode)) {
+      entries[child] = "p";
+    } else {
+      entries[child] = "?";
+    }
+  }
+}
+
+}  // namespace
+
+std::map<std::string, std::string> snapshot(std::string const& directory) {
+  std::map<std::string, std::string> entries;
+  collect(directory, "", entries);
+  return entries;
+}
+
+CTestHooks::CTestHooks() : mPrevious(SandboxFileHooks::install(this)) {}
+
+CTestHooks::~CTestHooks() {
+  SandboxFileHooks::install(mPrevious);
+}
+
+bool CTestHooks::answerAccess(CKXString const& path, int mode, bool granted) {
+  for (SRefusal const& refusal : mRefused) {
+    if (refusal.path == path.c_str() && (refusal.mode & mode) != 0) return false;
+  }
+  return granted;
+}
+
+void CTestHooks::beforeWork(CKXString const& path) {
+  for (SStep& step : mSteps) {
+    if (step.step && step.path == path.c_str()) {
+      std::function<void()> const run = std::move(step.step);
+      step.step = nullptr;
+      run();
+    }
+  }
+}
+
+}  // namespace filesystemtest
+
+void FilesystemFixture::SetUp() {
+  if (prefix().empty()) {
+    GTEST_SKIP() << "the build places the fixed paths at their release places "
+                    "(FENNICK_FIXED_PATH_PREFIX is empty)";
+  }
+  filesystemtest::removeTree(prefix() + "/mnt");
+  filesystemtest::removeTree(outside());
+  filesystemtest::makeDirs(root());
+  filesystemtest::makeDirs(outside());
+  filesystemtest::writeDisk(outside() + "/secret", "outside");
+  mModule.reset(new testhost::CPluginModule(
+      mBrowser, {NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue}));
+  ASSERT_EQ(NPERR_NO_ERROR, mModule->initialize());
+  mPlugin = embed("application/x-trv-Filesystemplugin");
+  ASSERT_TRUE(mPlugin.isObject());
+}
+
+void FilesystemFixture::TearDown() {
+  mPlugin = CVariant();
+  CPluginTestFixture::TearDown();
+}
+
+std::string FilesystemFixture::prefix() {
+  return FixedPaths::PREFIX;
+}
+
+std::string FilesystemFixture::root() {
+  return FixedPaths::SANDBOX_ROOT;
+}
+
+std::string FilesystemFixture::outside() {
+  return prefix() + "/outside";
+}
+
+testhost::CVariant FilesystemFixture::run(char const* method, std::vector<CVariant> const& args) {
+  bool succeeded = false;
+  CVariant result = call(mPlugin, method, args, &succeeded);
+  EXPECT_TRUE(succeeded) << method;
+  EXPECT_TRUE(result.isObject()) << method;
+  return result;
+}
+
+std::string FilesystemFixture::json(CVariant const& value) {
+  std::string text;
+  testhost::CJSONWriter::stringify(value, text);
+  return text;
+}
