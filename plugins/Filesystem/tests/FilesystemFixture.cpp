@@ -137,7 +137,7 @@ bool CTestHooks::answerAccess(CKXString const& path, int mode, bool granted) {
 
 void CTestHooks::beforeWork(CKXString const& path) {
   for (SStep& step : mSteps) {
-    if (step.step && step.path == path.c_str()) {
+    if (step.step && step.path == path.c_str() && step.skipped-- == 0) {
       std::function<void()> const run = std::move(step.step);
       step.step = nullptr;
       run();
@@ -157,6 +157,7 @@ void FilesystemFixture::SetUp() {
   filesystemtest::makeDirs(root());
   filesystemtest::makeDirs(outside());
   filesystemtest::writeDisk(outside() + "/secret", "outside");
+  mHooks.reset(new filesystemtest::CTestHooks());
   mModule.reset(new testhost::CPluginModule(
       mBrowser, {NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue}));
   ASSERT_EQ(NPERR_NO_ERROR, mModule->initialize());
@@ -167,6 +168,51 @@ void FilesystemFixture::SetUp() {
 void FilesystemFixture::TearDown() {
   mPlugin = CVariant();
   CPluginTestFixture::TearDown();
+  mHooks.reset();
+}
+
+void FilesystemFixture::resetSandbox() {
+  mHooks.reset();
+  filesystemtest::removeTree(prefix() + "/mnt");
+  filesystemtest::makeDirs(root());
+  mHooks.reset(new filesystemtest::CTestHooks());
+}
+
+void FilesystemFixture::link(std::string const& below, std::string const& target) {
+  ASSERT_EQ(0, symlink(target.c_str(), real(below).c_str())) << below;
+}
+
+void FilesystemFixture::fifo(std::string const& below) {
+  ASSERT_EQ(0, mkfifo(real(below).c_str(), 0666)) << below;
+}
+
+void FilesystemFixture::expectRows(char const* method, std::vector<SRow> const& rows) {
+  for (SRow const& row : rows) {
+    resetSandbox();
+    if (row.setup) row.setup();
+    mTrace.clear();
+    CVariant const result = run(method, row.args);
+    EXPECT_EQ(row.errorCode, errorCode(result)) << method << ": " << row.name;
+    if (!row.text.empty()) {
+      EXPECT_TRUE(mTrace.containsText(row.text))
+          << method << ": " << row.name << "\n  wanted: " << row.text << "\n  traced:\n"
+          << tracedTexts();
+    }
+  }
+}
+
+std::string FilesystemFixture::tracedTexts() const {
+  std::string texts;
+  for (std::string const& text : mTrace.texts()) texts += "    " + text + "\n";
+  return texts;
+}
+
+void FilesystemFixture::destroyPlugin() {
+  mPlugin = CVariant();
+  mPageObjects.clear();
+  if (mLastInstance != nullptr && mLastInstance->isAlive()) {
+    EXPECT_EQ(NPERR_NO_ERROR, mLastInstance->destroy());
+  }
 }
 
 std::string FilesystemFixture::prefix() {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,10 @@ class CTestHooks : public ISandboxFileHooks {
   ~CTestHooks() override;
   // Access to `path` in `mode` is refused.
   void refuse(std::string const& path, int mode) { mRefused.push_back({path, mode}); }
-  // `step` runs once, just before the work on `path` (the first time it comes).
-  void beforeWorkOn(std::string const& path, std::function<void()> step) {
-    mSteps.push_back({path, std::move(step)});
+  // `step` runs once, just before the work on `path`, when it comes for the time after
+  // `skipped` ones (its listing comes before its removal).
+  void beforeWorkOn(std::string const& path, std::function<void()> step, int skipped = 0) {
+    mSteps.push_back({path, std::move(step), skipped});
   }
   bool answerAccess(CKXString const& path, int mode, bool granted) override;
   void beforeWork(CKXString const& path) override;
@@ -44,6 +46,7 @@ class CTestHooks : public ISandboxFileHooks {
   struct SStep {
     std::string path;
     std::function<void()> step;
+    int skipped;
   };
   std::vector<SRefusal> mRefused;
   std::vector<SStep> mSteps;
@@ -58,12 +61,41 @@ class CTestHooks : public ISandboxFileHooks {
 //   prefix/outside/secret            a file outside, "outside"
 class FilesystemFixture : public CPluginTestFixture {
  protected:
+  // One row of a method's table: the sandbox is emptied and the hooks reset, `setup` runs,
+  // the method is called with `args`; it answers `errorCode` and traces `text` (unless
+  // empty).
+  struct SRow {
+    char const* name;
+    std::function<void()> setup;
+    std::vector<CVariant> args;
+    int errorCode;
+    std::string text;
+  };
+
   void SetUp() override;
   void TearDown() override;
 
   static std::string prefix();
   static std::string root();
   static std::string outside();
+  // The real path of a sandbox path ("/a" -> root() + "/a").
+  static std::string real(std::string const& below) { return root() + below; }
+
+  // The sandbox emptied (the root left in place) and fresh hooks.
+  void resetSandbox();
+  filesystemtest::CTestHooks& hooks() { return *mHooks; }
+  void file(std::string const& below, std::string const& bytes = "") {
+    filesystemtest::writeDisk(real(below), bytes);
+  }
+  void dir(std::string const& below) { filesystemtest::makeDirs(real(below)); }
+  void link(std::string const& below, std::string const& target);
+  void fifo(std::string const& below);
+  // Runs every row of `method`'s table.
+  void expectRows(char const* method, std::vector<SRow> const& rows);
+  // Every trace text so far, one a line, for failure messages.
+  std::string tracedTexts() const;
+  // The page lets go of the plugin object: it is destroyed, which trims the sandbox.
+  void destroyPlugin();
 
   // The plugin's method: the result object.
   CVariant run(char const* method, std::vector<CVariant> const& args = {});
@@ -73,4 +105,5 @@ class FilesystemFixture : public CPluginTestFixture {
   static CVariant data(CVariant const& result) { return member(result, "data"); }
 
   CVariant mPlugin;
+  std::unique_ptr<filesystemtest::CTestHooks> mHooks;
 };
