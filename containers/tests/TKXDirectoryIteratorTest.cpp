@@ -124,6 +124,28 @@ TEST_F(DirectoryIteratorTest, CopiesShareTheStreamAndTheEntry) {
   EXPECT_STREQ((*differentSize).c_str(), "only");
 }
 
+TEST_F(DirectoryIteratorTest, WalksAnOpenDescriptorAndClosesItWithTheLastCopy) {
+  mDirectory.addFile("a");
+  const int descriptor = open(mDirectory.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(descriptor, 0);
+  {
+    Iterator it = Iterator::fromDescriptor(descriptor);
+    ASSERT_TRUE(it != Iterator());
+    EXPECT_STREQ(it->c_str(), "a");
+    Iterator const copy(it);
+    ++it;
+    EXPECT_TRUE(it == Iterator());
+    EXPECT_NE(fcntl(descriptor, F_GETFD), -1);
+  }
+  EXPECT_EQ(fcntl(descriptor, F_GETFD), -1);
+  EXPECT_TRUE(Iterator::fromDescriptor(-1) == Iterator());
+  // A descriptor that is no directory is closed at once.
+  const int file = open((mDirectory.path() + "/a").c_str(), O_RDONLY);
+  ASSERT_GE(file, 0);
+  EXPECT_TRUE(Iterator::fromDescriptor(file) == Iterator());
+  EXPECT_EQ(fcntl(file, F_GETFD), -1);
+}
+
 TEST_F(DirectoryIteratorTest, DereferenceWithoutBufferReportsAndGivesEmptyPath) {
   CKXCheapAssertCapture capture;
   const Iterator end;
