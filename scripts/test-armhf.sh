@@ -24,6 +24,7 @@ cmake --install "$build/googletest" >/dev/null
 cmake -S . -B "$build/fennick" -G "Unix Makefiles" \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE= \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" -DFENNICK_BENCH=OFF
+  -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" -DFENNICK_BENCH=OFF \
+  -DFENNICK_FIXED_PATH_PREFIX="$build/fennick/fixed-paths"
 cmake --build "$build/fennick" -j "$jobs"
 cd "$build/fennick" && ctest --output-on-failure -j "$jobs"

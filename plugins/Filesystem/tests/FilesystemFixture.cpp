@@ -158,9 +158,7 @@ void FilesystemFixture::SetUp() {
   filesystemtest::makeDirs(outside());
   filesystemtest::writeDisk(outside() + "/secret", "outside");
   mHooks.reset(new filesystemtest::CTestHooks());
-  mModule.reset(new testhost::CPluginModule(
-      mBrowser, {NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue}));
-  ASSERT_EQ(NPERR_NO_ERROR, mModule->initialize());
+  start({NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue});
   mPlugin = embed("application/x-trv-Filesystemplugin");
   ASSERT_TRUE(mPlugin.isObject());
 }

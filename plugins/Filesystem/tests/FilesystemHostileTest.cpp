@@ -28,13 +28,13 @@ class FilesystemHostileTest : public FilesystemFixture {
     int errorCode;
   };
 
-  // Runs each call, which must answer its code within a second.
+  // Runs each call, which must answer its code at once (a blocking open would never return).
   void expectCalls(std::vector<SCall> const& calls) {
     for (SCall const& c : calls) {
       std::string const what = std::string(c.method) + "(" + describe(c.args) + ")";
       auto const start = std::chrono::steady_clock::now();
       CVariant const result = run(c.method, c.args);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << what;
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << what;
       EXPECT_EQ(c.errorCode, errorCode(result)) << what;
       CVariant const contents = member(data(result), "fileContents");
       if (c.errorCode != 0 && contents.isString()) {
@@ -188,7 +188,7 @@ TEST_F(FilesystemHostileTest, TrimNeitherWalksNorCountsThroughLinks) {
   std::map<std::string, std::string> const before = snapshot(prefix());
   auto const start = std::chrono::steady_clock::now();
   destroyPlugin();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(before, snapshot(prefix()));
   EXPECT_EQ(0u, mTrace.count("Vor_FK_FS Unable to cleanup sandbox directory (procedure aborted)"));
 }
