@@ -411,4 +411,41 @@ TEST_F(FilesystemFilesTest, CopyFileOverwritesAndKeepsTheSourceWhole) {
   EXPECT_EQ("hard", readDisk(real("/h")));
 }
 
+TEST_F(FilesystemFilesTest, TracesGoToTheMethodsScopesAtTheirLevels) {
+  char const kScope[] = "online_Fennick_Filesystem_CPFilesystemScriptablePlugin";
+  file("/f", "x");
+  fifo("/p");
+  run("createFile", {CVariant("/f")});
+  run("writeFile", {CVariant("/p"), CVariant("x")});
+  run("createFile", {CVariant("/f/x")});
+  run("deleteFile", {CVariant("/f")});
+  EXPECT_TRUE(mTrace.contains(KXTrace::LEVEL_MESSAGE, kScope, "createFile",
+                              "Vor_FK_FS File \"" + real("/f") + "\" already exists"));
+  EXPECT_TRUE(mTrace.contains(KXTrace::LEVEL_MESSAGE, kScope, "writeFile",
+                              "Vor_FK_FS Failed to open \"/p\" for writing."));
+  EXPECT_TRUE(mTrace.contains(
+      KXTrace::LEVEL_MESSAGE, kScope, "ensureDirectoryExists",
+      "Vor_FK_FS \"" + real("/f") + "\" is a file. Directory with this name can't be created."));
+  EXPECT_TRUE(
+      mTrace.contains(KXTrace::LEVEL_MESSAGE, kScope, "deleteFile",
+                      "Vor_FK_FS File \"" + real("/f") + "\" has been successfully removed"));
+  hooks().beforeWorkOn(real("/g"), [&] { file("/g"); });
+  run("createFile", {CVariant("/g")});
+  EXPECT_TRUE(mTrace.contains(
+      KXTrace::LEVEL_WARNING, kScope, "createFile",
+      "Vor_FK_FS Creation of file \"" + real("/g") + "\" has failed (ErrorCode=17)."));
+  removeTree(root());
+  run("getSandboxAbsolutePath");
+  EXPECT_TRUE(mTrace.contains(KXTrace::LEVEL_ERROR, kScope, "getSandboxAbsolutePath",
+                              "Vor_FK_FS Failed to get status for \"" + root() +
+                                  "\". Directory iterator points to invaild file or directory"));
+  destroyPlugin();
+  bool destructorLine = false;
+  for (SKXTraceLine const& line : mTrace.lines()) {
+    destructorLine = destructorLine || (line.scopePath == kScope && line.method == "destructor" &&
+                                        line.text.find("Vor_FK_FS Destructor Adress: ") == 0);
+  }
+  EXPECT_TRUE(destructorLine);
+}
+
 }  // namespace
