@@ -24,7 +24,7 @@ class CPFilesystemScriptablePlugin
   };
   typedef TKXVector<SVardelloSandboxFileInfo> CFileInfoList;
 
-  static unsigned long long const SANDBOX_SIZE_LIMIT = 10485760ull;
+  static constexpr unsigned long long SANDBOX_SIZE_LIMIT = 10485760ull;
 
   explicit CPFilesystemScriptablePlugin(CPluginInstanceProxy const& instance);
   ~CPFilesystemScriptablePlugin() override;

@@ -1,11 +1,20 @@
 // The plugin in the shipped shared object, through the test browser's loader.
 #include <string>
 
+#include "common/FixedPaths/FixedPaths.h"
 #include "testing/plugin/CPluginTestFixture.h"
 
 namespace {
 
-class FilesystemModuleTest : public CPluginTestFixture {};
+// Each plugin object trims the sandbox when it goes: only below a test build's prefix.
+class FilesystemModuleTest : public CPluginTestFixture {
+ protected:
+  void SetUp() override {
+    if (FixedPaths::PREFIX[0] == '\0') {
+      GTEST_SKIP() << "the build places the fixed paths at their release places";
+    }
+  }
+};
 
 TEST_F(FilesystemModuleTest, IsListedAndCreatedByBothSpellings) {
   start();
