@@ -1,5 +1,7 @@
 // The file methods, row by row, and their edge cases.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -10,6 +12,26 @@ namespace {
 
 using namespace filesystemtest;
 using testhost::CVariant;
+
+// While alive, no regular file of the process grows beyond `bytes`: a write past it fails
+// (EFBIG) or moves only the bytes up to it.
+class CFileSizeLimit {
+ public:
+  explicit CFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &mSaved);
+    mSavedSignal = signal(SIGXFSZ, SIG_IGN);
+    rlimit const limit = {bytes, mSaved.rlim_max};
+    EXPECT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
+  }
+  ~CFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &mSaved);
+    signal(SIGXFSZ, mSavedSignal);
+  }
+
+ private:
+  rlimit mSaved;
+  void (*mSavedSignal)(int);
+};
 
 class FilesystemFilesTest : public FilesystemFixture {
  protected:
@@ -409,6 +431,34 @@ TEST_F(FilesystemFilesTest, CopyFileOverwritesAndKeepsTheSourceWhole) {
   ASSERT_EQ(0, ::link(real("/h").c_str(), real("/h2").c_str()));
   EXPECT_EQ(3, errorCode(run("copyFile", {CVariant("/h"), CVariant("/h2")})));
   EXPECT_EQ("hard", readDisk(real("/h")));
+}
+
+TEST_F(FilesystemFilesTest, FailedWritesAnswerTheirRows) {
+  file("/f", "old");
+  file("/s", "source");
+  CVariant result;
+  {
+    CFileSizeLimit const limit(2);
+    result = run("writeFile", {CVariant("/f"), CVariant("abcdef")});
+  }
+  EXPECT_EQ(3, errorCode(result));
+  EXPECT_TRUE(mTrace.containsText("Vor_FK_FS write() written 2 bytes while 6 bytes was requested"));
+  EXPECT_TRUE(mTrace.containsText("Vor_FK_FS Writing \"/f\" has failed."));
+  {
+    CFileSizeLimit const limit(0);
+    result = run("writeFileBase64", {CVariant("/f"), CVariant("YWJj")});
+  }
+  EXPECT_EQ(3, errorCode(result));
+  EXPECT_TRUE(mTrace.containsText("Vor_FK_FS write() failed (ErrorCode=27)"));
+  {
+    CFileSizeLimit const limit(3);
+    result = run("copyFile", {CVariant("/s"), CVariant("/t")});
+  }
+  EXPECT_EQ(3, errorCode(result));
+  EXPECT_TRUE(mTrace.containsText("Vor_FK_FS write() failed"));
+  EXPECT_TRUE(mTrace.containsText("Vor_FK_FS File \"" + real("/s") +
+                                  "\" could not be copied to \"" + real("/t") + "\""));
+  EXPECT_EQ("source", readDisk(real("/s")));
 }
 
 TEST_F(FilesystemFilesTest, TracesGoToTheMethodsScopesAtTheirLevels) {
