@@ -7,14 +7,11 @@
 #include "platform/kx/KXOperatingSystem.h"
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
 #include "plugins/Filesystem/CSandboxEntry.h"
-#include "plugins/Filesystem/FilesystemTraceScopes.h"
+#include "plugins/Filesystem/FilesystemSupport.h"
 
 namespace {
 
 unsigned int const kDirectoryMode = 0777;
-
-char const kInvalidPath[] =
-    "Vor_FK_FS Path \"%s\" could not be converted to a valid path inside sandbox.";
 
 }  // namespace
 
@@ -50,7 +47,7 @@ CObjectWrapper CPFilesystemScriptablePlugin::createDir(CKXString const& path) {
   trace.sendFormattedMessage("Vor_FK_FS createDir(\"%s\")", path.c_str());
   CVardelloSandboxPath const sandboxPath(path);
   if (!sandboxPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidPath, path.c_str());
+    trace.sendFormattedMessage(kInvalidSandboxPathText, path.c_str());
     return createResultObject(2, CObjectWrapper());
   }
   CKXString const root = sandboxRoot();
@@ -101,7 +98,7 @@ CObjectWrapper CPFilesystemScriptablePlugin::getDirContent(CKXString const& path
   CSandboxEntry const entry(sandboxRoot(), realPath);
   CKXFileStatus status;
   if (!sandboxPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidPath, path.c_str());
+    trace.sendFormattedMessage(kInvalidSandboxPathText, path.c_str());
     errorCode = 3;
   } else if (!entry.getStatus(status)) {
     trace.sendFormattedMessage("Vor_FK_FS Directory \"%s\" does not exist", real);
@@ -149,7 +146,7 @@ CObjectWrapper CPFilesystemScriptablePlugin::removeDir(CKXString const& path) {
   trace.sendFormattedMessage("Vor_FK_FS removeDir(\"%s\")", path.c_str());
   CVardelloSandboxPath const sandboxPath(path);
   if (!sandboxPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidPath, path.c_str());
+    trace.sendFormattedMessage(kInvalidSandboxPathText, path.c_str());
     return createResultObject(3, CObjectWrapper());
   }
   CKXString const realPath = sandboxPath.getRealPath();

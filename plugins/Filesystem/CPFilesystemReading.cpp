@@ -10,7 +10,7 @@
 #include "platform/kx/KXOperatingSystem.h"
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
 #include "plugins/Filesystem/CSandboxEntry.h"
-#include "plugins/Filesystem/FilesystemTraceScopes.h"
+#include "plugins/Filesystem/FilesystemSupport.h"
 
 namespace {
 

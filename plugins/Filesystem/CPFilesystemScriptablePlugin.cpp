@@ -4,7 +4,7 @@
 #include "common/SandboxPath/CVardelloSandboxPath.h"
 #include "platform/kx/CKXPath.h"
 #include "platform/kx/KXFileOperations.h"
-#include "plugins/Filesystem/FilesystemTraceScopes.h"
+#include "plugins/Filesystem/FilesystemSupport.h"
 
 KX_DEFINE_TRACE_SCOPES(online_Fennick_Filesystem_CPFilesystemScriptablePlugin, constructor,
                        destructor, createFile, readFile, readFileBase64, writeFile, writeFileBase64,

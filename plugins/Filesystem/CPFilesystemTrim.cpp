@@ -3,7 +3,7 @@
 #include "platform/kx/KXFileOperations.h"
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
 #include "plugins/Filesystem/CSandboxEntry.h"
-#include "plugins/Filesystem/FilesystemTraceScopes.h"
+#include "plugins/Filesystem/FilesystemSupport.h"
 
 void CPFilesystemScriptablePlugin::trimSandbox() {
   CKXTraceScope trace(FILESYSTEM_SCOPE(destructor));

@@ -1,27 +1,21 @@
-// createFile, writeFile, writeFileBase64, deleteFile and copyFile.
-#include <errno.h>
+// writeFile and writeFileBase64.
 #include <fcntl.h>
 #include <limits.h>
 
 #include "common/SandboxPath/CVardelloSandboxPath.h"
-#include "platform/kx/CKXPath.h"
 #include "platform/kx/KXBase64.h"
 #include "platform/kx/KXFileOperations.h"
 #include "platform/kx/KXMemory.h"
 #include "platform/kx/KXOperatingSystem.h"
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
 #include "plugins/Filesystem/CSandboxEntry.h"
-#include "plugins/Filesystem/FilesystemTraceScopes.h"
+#include "plugins/Filesystem/FilesystemSupport.h"
 
 namespace {
 
 unsigned int const kWriteChunk = 4096;
-unsigned int const kCopyChunk = 4096;
 int const kWriteTimeoutMs = 1000;
 unsigned int const kShownCharacters = 32;
-
-char const kInvalidPath[] =
-    "Vor_FK_FS Path \"%s\" could not be converted to a valid path inside sandbox.";
 
 // The first characters of a text for an entry message, and "..." when there are more.
 struct SShownText {
@@ -32,10 +26,6 @@ struct SShownText {
   CKXString shown;
   char const* ellipsis;
 };
-
-CKXString parentOf(CKXString const& realPath) {
-  return CKXPath(realPath).getBranch().getString();
-}
 
 // The decoded bytes of a Base64 text, or none when no buffer can be had.
 struct SDecoded {
@@ -89,42 +79,6 @@ bool CPFilesystemScriptablePlugin::writeAll(CKXTraceScope const& trace, CKXFileH
   return true;
 }
 
-CObjectWrapper CPFilesystemScriptablePlugin::createFile(CKXString const& path) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(createFile));
-  trace.sendFormattedMessage("Vor_FK_FS createFile(\"%s\")", path.c_str());
-  CVardelloSandboxPath const sandboxPath(path);
-  if (!sandboxPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidPath, path.c_str());
-    return createResultObject(2, CObjectWrapper());
-  }
-  CKXString const realPath = sandboxPath.getRealPath();
-  char const* real = realPath.c_str();
-  CKXFileStatus status;
-  if (CSandboxEntry(sandboxRoot(), realPath).getStatus(status)) {
-    if (status.isDirectory()) {
-      trace.sendFormattedMessage(
-          "Vor_FK_FS \"%s\" is a directory. File with this name can't be created.", real);
-      return createResultObject(2, CObjectWrapper());
-    }
-    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" already exists", real);
-    return createResultObject(1, CObjectWrapper());
-  }
-  CSandboxDirectory parent;
-  if (!ensureDirectoryExists(parentOf(realPath), parent)) {
-    return createResultObject(2, CObjectWrapper());
-  }
-  // Exclusive: a file that appeared since the check is not taken for a created one.
-  CKXFileHandle const file(
-      parent.openFile(SandboxFiles::lastComponent(realPath), O_RDONLY | O_CREAT | O_EXCL));
-  if (!file.isOpen()) {
-    trace.sendFormattedWarning("Vor_FK_FS Creation of file \"%s\" has failed (ErrorCode=%d).", real,
-                               KXOperatingSystem::getLastError());
-    return createResultObject(2, CObjectWrapper());
-  }
-  trace.sendFormattedMessage("Vor_FK_FS File \"%s\" was successfully created", real);
-  return createResultObject(0, CObjectWrapper());
-}
-
 CObjectWrapper CPFilesystemScriptablePlugin::writeFile(CKXString const& path,
                                                        CKXString const& text) {
   CKXTraceScope trace(FILESYSTEM_SCOPE(writeFile));
@@ -133,7 +87,7 @@ CObjectWrapper CPFilesystemScriptablePlugin::writeFile(CKXString const& path,
                              shown.shown.c_str(), shown.ellipsis);
   CVardelloSandboxPath const sandboxPath(path);
   if (!sandboxPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidPath, path.c_str());
+    trace.sendFormattedMessage(kInvalidSandboxPathText, path.c_str());
     return createResultObject(3, CObjectWrapper());
   }
   CKXString const realPath = sandboxPath.getRealPath();
@@ -177,7 +131,7 @@ CObjectWrapper CPFilesystemScriptablePlugin::writeFileBase64(CKXString const& pa
       static_cast<int>(text.getCharCount()));
   CVardelloSandboxPath const sandboxPath(path);
   if (!sandboxPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidPath, path.c_str());
+    trace.sendFormattedMessage(kInvalidSandboxPathText, path.c_str());
     return createResultObject(3, CObjectWrapper());
   }
   CKXString const realPath = sandboxPath.getRealPath();
@@ -213,100 +167,5 @@ CObjectWrapper CPFilesystemScriptablePlugin::writeFileBase64(CKXString const& pa
   }
   trace.sendFormattedMessage("Vor_FK_FS %d bytes was successfully written to \"%s\".",
                              static_cast<int>(decoded.length), path.c_str());
-  return createResultObject(0, CObjectWrapper());
-}
-
-CObjectWrapper CPFilesystemScriptablePlugin::deleteFile(CKXString const& path) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(deleteFile));
-  trace.sendFormattedMessage("Vor_FK_FS deleteFile(\"%s\")", path.c_str());
-  CVardelloSandboxPath const sandboxPath(path);
-  if (!sandboxPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidPath, path.c_str());
-    return createResultObject(3, CObjectWrapper());
-  }
-  CKXString const realPath = sandboxPath.getRealPath();
-  char const* real = realPath.c_str();
-  CSandboxEntry const entry(sandboxRoot(), realPath);
-  CKXFileStatus status;
-  if (!entry.getStatus(status)) {
-    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" does not exist", real);
-    return createResultObject(1, CObjectWrapper());
-  }
-  if (status.isDirectory()) {
-    trace.sendFormattedMessage("Vor_FK_FS \"%s\" is a directory", real);
-    return createResultObject(3, CObjectWrapper());
-  }
-  if (!entry.isGranted(KXFileOperations::MODE_WRITE)) {
-    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" is not writable", real);
-    return createResultObject(2, CObjectWrapper());
-  }
-  if (!entry.remove(false)) {
-    trace.sendFormattedWarning("Vor_FK_FS Removing file \"%s\" has failed", real);
-    return createResultObject(3, CObjectWrapper());
-  }
-  trace.sendFormattedMessage("Vor_FK_FS File \"%s\" has been successfully removed", real);
-  return createResultObject(0, CObjectWrapper());
-}
-
-CObjectWrapper CPFilesystemScriptablePlugin::copyFile(CKXString const& source,
-                                                      CKXString const& target) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(copyFile));
-  trace.sendFormattedMessage("Vor_FK_FS copyFile(\"%s\", \"%s\")", source.c_str(), target.c_str());
-  CVardelloSandboxPath const sourcePath(source);
-  if (!sourcePath.isValid()) {
-    trace.sendFormattedMessage(kInvalidPath, source.c_str());
-    return createResultObject(3, CObjectWrapper());
-  }
-  CVardelloSandboxPath const targetPath(target);
-  if (!targetPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidPath, target.c_str());
-    return createResultObject(3, CObjectWrapper());
-  }
-  CKXString const sourceReal = sourcePath.getRealPath();
-  CKXString const targetReal = targetPath.getRealPath();
-  CSandboxEntry const sourceEntry(sandboxRoot(), sourceReal);
-  CKXFileStatus status;
-  bool const isFile = sourceEntry.getStatus(status) && status.isRegularFile();
-  CKXFileHandle in(isFile ? sourceEntry.openFile(O_RDONLY) : -1);
-  if (!in.isOpen()) {
-    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" could not be opened for reading",
-                               sourceReal.c_str());
-    return createResultObject(1, CObjectWrapper());
-  }
-  CKXString const targetParent = parentOf(targetReal);
-  CSandboxDirectory parent;
-  if (!ensureDirectoryExists(targetParent, parent)) {
-    trace.sendFormattedMessage("Vor_FK_FS Directory \"%s\" could not be created",
-                               targetParent.c_str());
-    return createResultObject(2, CObjectWrapper());
-  }
-  // Opened without truncation: onto itself (a hard link included), the copy would empty it.
-  CKXFileHandle out(parent.openFile(SandboxFiles::lastComponent(targetReal), O_WRONLY | O_CREAT));
-  bool const sameFile = out.isOpen() && SandboxFiles::isSameFile(in, out);
-  if (!out.isOpen() || (!sameFile && !SandboxFiles::truncate(out))) {
-    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" could not be created/opened for writing",
-                               targetReal.c_str());
-    return createResultObject(2, CObjectWrapper());
-  }
-  bool copied = !sameFile;
-  char buffer[kCopyChunk];
-  while (copied) {
-    int const count = in.read(buffer, kCopyChunk, -1);
-    if (count <= 0) {
-      copied = count == 0;
-      break;
-    }
-    if (out.write(buffer, static_cast<unsigned int>(count), -1) != count) {
-      trace.sendFormattedWarning("Vor_FK_FS write() failed");
-      copied = false;
-    }
-  }
-  if (!copied) {
-    trace.sendFormattedWarning("Vor_FK_FS File \"%s\" could not be copied to \"%s\"",
-                               sourceReal.c_str(), targetReal.c_str());
-    return createResultObject(3, CObjectWrapper());
-  }
-  trace.sendFormattedMessage("Vor_FK_FS File \"%s\" has been successfully copied to \"%s\"",
-                             sourceReal.c_str(), targetReal.c_str());
   return createResultObject(0, CObjectWrapper());
 }

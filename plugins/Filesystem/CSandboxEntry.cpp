@@ -134,4 +134,8 @@ CKXString lastComponent(CKXString const& path) {
   return name;
 }
 
+CKXString parentOf(CKXString const& path) {
+  return CKXPath(path).getBranch().getString();
+}
+
 }  // namespace SandboxFiles

@@ -56,5 +56,7 @@ bool isSameFile(CKXFileHandle const& a, CKXFileHandle const& b);
 bool truncate(CKXFileHandle const& file);
 // The last component of a path ("c" of "/a/b/c"; "" for "/").
 CKXString lastComponent(CKXString const& path);
+// The parent directory of a path ("/a/b" of "/a/b/c").
+CKXString parentOf(CKXString const& path);
 
 }  // namespace SandboxFiles

@@ -18,10 +18,6 @@ using testhost::CVariant;
 
 class FilesystemDirectoriesTest : public FilesystemFixture {
  protected:
-  std::string invalid(std::string const& given) {
-    return "Vor_FK_FS Path \"" + given +
-           "\" could not be converted to a valid path inside sandbox.";
-  }
   // A directory chain below the root whose real path ends 100 to 200 bytes below PATH_MAX;
   // its sandbox path.
   std::string deepDirectory() {

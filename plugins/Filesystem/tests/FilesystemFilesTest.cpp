@@ -35,10 +35,6 @@ class CFileSizeLimit {
 
 class FilesystemFilesTest : public FilesystemFixture {
  protected:
-  std::string invalid(std::string const& given) {
-    return "Vor_FK_FS Path \"" + given +
-           "\" could not be converted to a valid path inside sandbox.";
-  }
   std::string contents(CVariant const& result) {
     return member(data(result), "fileContents").toString();
   }

@@ -78,6 +78,11 @@ class FilesystemFixture : public CPluginTestFixture {
   static std::string prefix();
   static std::string root();
   static std::string outside();
+  // The text of a path refused by the sandbox.
+  static std::string invalid(std::string const& given) {
+    return "Vor_FK_FS Path \"" + given +
+           "\" could not be converted to a valid path inside sandbox.";
+  }
   // The real path of a sandbox path ("/a" -> root() + "/a").
   static std::string real(std::string const& below) { return root() + below; }
 

@@ -2,6 +2,10 @@
 
 #include "platform/kx/CKXTraceScopeDef.h"
 
+// Texts shared by the file-system plugin's methods.
+inline constexpr char kInvalidSandboxPathText[] =
+    "Vor_FK_FS Path \"%s\" could not be converted to a valid path inside sandbox.";
+
 // The file-system plugin's trace scopes, defined in CPFilesystemScriptablePlugin.cpp.
 #define FILESYSTEM_SCOPE(method) \
   KX_TRACE_SCOPE(online_Fennick_Filesystem_CPFilesystemScriptablePlugin, method)

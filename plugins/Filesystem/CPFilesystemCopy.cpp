@@ -1,0 +1,76 @@
+// copyFile.
+#include <fcntl.h>
+
+#include "common/SandboxPath/CVardelloSandboxPath.h"
+#include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
+#include "plugins/Filesystem/CSandboxEntry.h"
+#include "plugins/Filesystem/FilesystemSupport.h"
+
+namespace {
+
+unsigned int const kCopyChunk = 4096;
+
+}  // namespace
+
+CObjectWrapper CPFilesystemScriptablePlugin::copyFile(CKXString const& source,
+                                                      CKXString const& target) {
+  CKXTraceScope trace(FILESYSTEM_SCOPE(copyFile));
+  trace.sendFormattedMessage("Vor_FK_FS copyFile(\"%s\", \"%s\")", source.c_str(), target.c_str());
+  CVardelloSandboxPath const sourcePath(source);
+  if (!sourcePath.isValid()) {
+    trace.sendFormattedMessage(kInvalidSandboxPathText, source.c_str());
+    return createResultObject(3, CObjectWrapper());
+  }
+  CVardelloSandboxPath const targetPath(target);
+  if (!targetPath.isValid()) {
+    trace.sendFormattedMessage(kInvalidSandboxPathText, target.c_str());
+    return createResultObject(3, CObjectWrapper());
+  }
+  CKXString const sourceReal = sourcePath.getRealPath();
+  CKXString const targetReal = targetPath.getRealPath();
+  CSandboxEntry const sourceEntry(sandboxRoot(), sourceReal);
+  CKXFileStatus status;
+  bool const isFile = sourceEntry.getStatus(status) && status.isRegularFile();
+  CKXFileHandle in(isFile ? sourceEntry.openFile(O_RDONLY) : -1);
+  if (!in.isOpen()) {
+    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" could not be opened for reading",
+                               sourceReal.c_str());
+    return createResultObject(1, CObjectWrapper());
+  }
+  CKXString const targetParent = SandboxFiles::parentOf(targetReal);
+  CSandboxDirectory parent;
+  if (!ensureDirectoryExists(targetParent, parent)) {
+    trace.sendFormattedMessage("Vor_FK_FS Directory \"%s\" could not be created",
+                               targetParent.c_str());
+    return createResultObject(2, CObjectWrapper());
+  }
+  // Opened without truncation: onto itself (a hard link included), the copy would empty it.
+  CKXFileHandle out(parent.openFile(SandboxFiles::lastComponent(targetReal), O_WRONLY | O_CREAT));
+  bool const sameFile = out.isOpen() && SandboxFiles::isSameFile(in, out);
+  if (!out.isOpen() || (!sameFile && !SandboxFiles::truncate(out))) {
+    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" could not be created/opened for writing",
+                               targetReal.c_str());
+    return createResultObject(2, CObjectWrapper());
+  }
+  bool copied = !sameFile;
+  char buffer[kCopyChunk];
+  while (copied) {
+    int const count = in.read(buffer, kCopyChunk, -1);
+    if (count <= 0) {
+      copied = count == 0;
+      break;
+    }
+    if (out.write(buffer, static_cast<unsigned int>(count), -1) != count) {
+      trace.sendFormattedWarning("Vor_FK_FS write() failed");
+      copied = false;
+    }
+  }
+  if (!copied) {
+    trace.sendFormattedWarning("Vor_FK_FS File \"%s\" could not be copied to \"%s\"",
+                               sourceReal.c_str(), targetReal.c_str());
+    return createResultObject(3, CObjectWrapper());
+  }
+  trace.sendFormattedMessage("Vor_FK_FS File \"%s\" has been successfully copied to \"%s\"",
+                             sourceReal.c_str(), targetReal.c_str());
+  return createResultObject(0, CObjectWrapper());
+}
