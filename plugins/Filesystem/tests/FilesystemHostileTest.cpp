@@ -118,6 +118,26 @@ TEST_F(FilesystemHostileTest, EveryPathMethodRefusesHostilePathsAndTouchesNothin
   EXPECT_EQ(before, snapshot(prefix()));
 }
 
+TEST_F(FilesystemHostileTest, OddButValidNamesStayBelowTheRoot) {
+  for (char const* name : {"...", "..a", "%2e%2e",
+                           "\xc3\xbc"
+                           "ber"}) {
+    std::string const path = std::string("/") + name;
+    EXPECT_EQ(0, errorCode(run("createFile", {CVariant(path)}))) << name;
+    EXPECT_EQ(0, errorCode(run("writeFile", {CVariant(path), CVariant(name)}))) << name;
+    EXPECT_EQ(name, readDisk(real(path))) << name;
+  }
+  std::map<std::string, std::string> const expected = {{"...", "f:..."},
+                                                       {"..a", "f:..a"},
+                                                       {"%2e%2e", "f:%2e%2e"},
+                                                       {"\xc3\xbc"
+                                                        "ber",
+                                                        "f:\xc3\xbc"
+                                                        "ber"}};
+  EXPECT_EQ(expected, snapshot(root()));
+  EXPECT_EQ(snapshot(root()).size() + 3, snapshot(prefix() + "/mnt").size());
+}
+
 TEST_F(FilesystemHostileTest, LinksAreNeverFollowedAndFifosNeverBlock) {
   linkedSandbox();
   std::map<std::string, std::string> const before = snapshot(prefix());
