@@ -105,6 +105,9 @@ class MalformedDescriptions(unittest.TestCase):
          "'requestA' is already answered by 'responseA'"),
         ("interface Demo 1.0\nrequest requestA()\nresponse responseA()\n  requestA\n", 4,
          "continues 'answers'"),
+        ("typeset Demo\nfailure i32\n", 2, "a type set has no failures"),
+        ("interface Demo 1.0\nfailure string\n", 2, "a failure carries an integer"),
+        ("interface Demo 1.0\nfailure i32\nfailure u16\n", 3, "'failure' is given twice"),
     ]
 
     def test_each_fault_names_its_file_and_line(self):
@@ -249,6 +252,16 @@ class DerivedCode(unittest.TestCase):
         self.assertIn("0x80000001u,  // requestFirst", codec)
         self.assertIn("NO_ANSWER,  // requestSecond", codec)
         self.assertIn("return requestId < 2u ? kAnswers[requestId] : NO_ANSWER;", codec)
+
+    def test_only_a_declared_failure_value_is_read_from_a_failure(self):
+        source = generate({"browser/Demo.xpb": "interface Demo 1.0\nfailure i32\n"
+                                               "request requestA()\n"})
+        self.assertIn("  XPBWire::readBasic<int>(stream, mFailureValue);",
+                      source["interfaces/browser/CDemoXPBProxy.cpp"])
+        self.assertIn("  int mFailureValue{};", source["interfaces/browser/CDemoXPBProxy.h"])
+        self.assertIn("void CDemoXPBProxy::readErrorEnumerator(CXPBIStream&) {}",
+                      self.rendered["interfaces/browser/CDemoXPBProxy.cpp"])
+        self.assertNotIn("mFailureValue", self.proxy)
 
     def test_serialisers_exist_only_in_the_declared_directions(self):
         text = generate({"browser/Demo.xpb": "interface Demo 1.0\nenum eA read\n"

@@ -156,6 +156,12 @@ def _resolve(desc, by_name):
     for message in desc.requests + desc.replies + desc.attributes:
         for param in message.params:
             _resolve_ref(desc, by_name, param.type)
+    if desc.failure is not None:
+        text = desc.failure.text
+        if text not in BASIC_TYPES or BASIC_TYPES[text][1] or text in ("bool", "float", "double"):
+            raise DescriptionError(desc.failure.where, "a failure carries an integer, not '%s'" %
+                                   text)
+        desc.failure.basic = text
     for decl in desc.types:
         if decl.kind == "map" and decl.key.decl is not None and decl.key.decl.kind != "enum":
             raise DescriptionError(decl.where, "a map key is a number, a string or an enumeration")

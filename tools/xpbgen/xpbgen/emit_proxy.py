@@ -57,6 +57,9 @@ def emit_header(desc):
             "  int sendInternalEvent(int code, void* data);", "",
             " protected:",
             "  void readErrorEnumerator(CXPBIStream& stream);"]
+    if desc.failure is not None:
+        out += ["  // What the last failure message carried.",
+                "  %s mFailureValue{};" % names.cpp_type(desc.failure)]
     if desc.attributes:
         out += ["", " private:"]
         for attribute in desc.attributes:
@@ -104,9 +107,18 @@ def emit_source(desc):
             "  return XPBWire::postInternalEvent(*this, code, data);", "}", "",
             "int %s::sendInternalEvent(int code, void* data) {" % cls,
             "  return XPBWire::sendInternalEvent(*this, code, data);", "}", "",
-            "// A failure message of this interface carries nothing to read.",
-            "void %s::readErrorEnumerator(CXPBIStream&) {}" % cls, ""]
+            ] + _error_reader(desc, cls)
     return "\n".join(out)
+
+
+def _error_reader(desc, cls):
+    if desc.failure is None:
+        return ["// A failure message of this interface carries nothing to read.",
+                "void %s::readErrorEnumerator(CXPBIStream&) {}" % cls, ""]
+    return ["// A failure message of this interface carries a value.",
+            "void %s::readErrorEnumerator(CXPBIStream& stream) {" % cls,
+            "  %s(stream, mFailureValue);" % names.read_function(desc.failure),
+            "}", ""]
 
 
 def _request(desc, cls, request):

@@ -123,6 +123,8 @@ class Description:
     requests: List[Message] = field(default_factory=list)
     replies: List[Message] = field(default_factory=list)  # responses and informations, in order
     attributes: List[Message] = field(default_factory=list)
+    # The value a failure message carries, read by the proxy's own dispatcher; None: nothing.
+    failure: Optional[TypeRef] = None
 
     def find_type(self, name):
         for decl in self.types:

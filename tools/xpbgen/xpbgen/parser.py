@@ -18,6 +18,7 @@ over several lines until its ')'):
       answers REQUEST...                 (indented: the response's answers, over lines)
     information NAME(TYPE [NAME], ...)
     attribute NAME TYPE
+    failure TYPE                         (a number that every failure message carries)
 
 read-local and write-local give a serialiser that only the generated source uses.
 """
@@ -256,6 +257,14 @@ def parse(path, text, folder):
                 desc.replies.append(message)
                 if keyword == "response":
                     response = message
+        elif keyword == "failure":
+            if desc.kind != "interface":
+                raise DescriptionError(where, "a type set has no failures")
+            if len(words) != 2:
+                raise DescriptionError(where, "failure is 'failure TYPE'")
+            if desc.failure is not None:
+                raise DescriptionError(where, "'failure' is given twice")
+            desc.failure = _type_ref(where, words[1])
         elif keyword == "attribute":
             if desc.kind != "interface":
                 raise DescriptionError(where, "a type set has no attributes")
