@@ -196,6 +196,10 @@ class RealDescriptions(unittest.TestCase):
         self.assertNotIn("TXPBValueReader<TKXVector<CKXString>>",
                          self.rendered["interfaces/browser/DSCPBrowser.h"])
 
+    def test_only_the_download_manager_reads_a_failure_value(self):
+        readers = [desc.name for desc in self.descriptions if desc.failure is not None]
+        self.assertEqual(readers, ["DConnTRVDUMM"])
+
     def test_every_music_request_has_one_answer(self):
         codec = self.rendered["interfaces/vehicle/DMMQLMAuxiliaryInputServiceCodec.cpp"]
         table = codec[codec.index("kAnswers[]"):codec.index("};", codec.index("kAnswers[]"))]
