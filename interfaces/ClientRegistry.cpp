@@ -1,8 +1,10 @@
-// The library's bus clients: one creator per interface, constructed in this file's order,
-// which is the order of client creation, of the connection's clients, of lookup and of
-// deletion. This is the one place that knows every proxy; it is linked into the core.
+// The client registry: one creator per bus interface of the library. Definitions in one file
+// are constructed in their order, which is the order of client creation, of the connection's
+// clients list and of deletion. Compiled into the core target, so every module and every test
+// that links the core has all nineteen.
 
-#include "common/XPB/core/TXPBClientCreator.h"
+#include "interfaces/ClientRegistry.h"
+
 #include "interfaces/browser/CBpcPluginContollerXPBProxy.h"
 #include "interfaces/browser/CBpcSearchSpellerXPBProxy.h"
 #include "interfaces/browser/CBpcSocialmediaXPBProxy.h"
@@ -11,9 +13,15 @@
 #include "interfaces/browser/CDSCPBrowserXPBProxy.h"
 #include "interfaces/browser/CSPMainBrowserPresCtrlXPBProxy.h"
 #include "interfaces/vehicle/CDCARQLMPiaOnlineProfileControlXPBProxy.h"
+#include "interfaces/vehicle/CDConnQLMCABXPBProxy.h"
+#include "interfaces/vehicle/CDConnTRVACMPlusPlusXPBProxy.h"
+#include "interfaces/vehicle/CDConnTRVDUMMXPBProxy.h"
 #include "interfaces/vehicle/CDConnTRVFennickXPBProxy.h"
+#include "interfaces/vehicle/CDConnTRVProvDataModuleXPBProxy.h"
 #include "interfaces/vehicle/CDMMQLMAuxiliaryInputStreamingXPBProxy.h"
 #include "interfaces/vehicle/CDMMQLMAuxiliaryInputXPBProxy.h"
+#include "interfaces/vehicle/CDTeleAppCABXPBProxy.h"
+#include "interfaces/vehicle/CSPRdcXPBProxy.h"
 #include "interfaces/vehicle/CSPTavikXPBProxy.h"
 #include "interfaces/vehicle/CSPUssoXPBProxy.h"
 
@@ -24,9 +32,13 @@ FENNICK_XPB_DEFINE_CLIENT_CREATOR(CSPMainBrowserPresCtrlXPBProxy);
 FENNICK_XPB_DEFINE_CLIENT_CREATOR(CBpcSocialmediaXPBProxy);
 FENNICK_XPB_DEFINE_CLIENT_CREATOR(CBrowserPluginControlsXPBProxy);
 FENNICK_XPB_DEFINE_CLIENT_CREATOR(CBpcPluginContollerXPBProxy);
-// Rows 8 to 11: DConnTRVACMPlusPlus, DConnQLMCAB, DTeleAppCAB, DConnTRVDUMM.
+FENNICK_XPB_DEFINE_CLIENT_CREATOR(CDConnTRVACMPlusPlusXPBProxy);
+FENNICK_XPB_DEFINE_CLIENT_CREATOR(CDConnQLMCABXPBProxy);
+FENNICK_XPB_DEFINE_CLIENT_CREATOR(CDTeleAppCABXPBProxy);
+FENNICK_XPB_DEFINE_CLIENT_CREATOR(CDConnTRVDUMMXPBProxy);
 FENNICK_XPB_DEFINE_CLIENT_CREATOR(CBpcSearchSpellerXPBProxy);
-// Rows 13 and 14: DConnTRVProvDataModule, SPRdc.
+FENNICK_XPB_DEFINE_CLIENT_CREATOR(CDConnTRVProvDataModuleXPBProxy);
+FENNICK_XPB_DEFINE_CLIENT_CREATOR(CSPRdcXPBProxy);
 FENNICK_XPB_DEFINE_CLIENT_CREATOR(CSPTavikXPBProxy);
 FENNICK_XPB_DEFINE_CLIENT_CREATOR(CDMMQLMAuxiliaryInputXPBProxy);
 FENNICK_XPB_DEFINE_CLIENT_CREATOR(CDMMQLMAuxiliaryInputStreamingXPBProxy);

@@ -7,11 +7,9 @@
 #include "common/Framework/CPluginInstance.h"
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "common/XPB/core/CXPBClientConnection.h"
-#include "common/XPB/core/TXPBClientCreator.h"
 #include "containers/TKXFormatString.h"
+#include "interfaces/ClientRegistry.h"
 #include "platform/kx/KXOperatingSystem.h"
-
-FENNICK_XPB_DECLARE_CLIENT_CREATOR(CDSCPBrowserPluginXPBProxy);
 
 IPluginRegistration* createPluginRegistration(CPluginInstance& instance) {
   return new (std::nothrow) CPluginRegistration(instance);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/kx/testing/CKXTraceCapture.h"
 #include "testing/host/CPluginModule.h"
 #include "testing/host/CTestBrowser.h"
 
@@ -24,7 +25,10 @@ class SharedObjectTest : public ::testing::Test {
 
 TEST_F(SharedObjectTest, InitialisesDescribesAndShutsDownWithTheLedgerBalanced) {
   EXPECT_EQ(nullptr, module->mimeDescription());
+  CKXTraceCapture capture;
   ASSERT_EQ(NPERR_NO_ERROR, module->initialize());
+  // The bus connection holds every client of the registry.
+  EXPECT_EQ(1u, capture.count("Vor_FK_XPB Created 19 XPB clients"));
   EXPECT_EQ(24, module->pluginFuncs().version);
   // The library's own plugins register their types.
   char const* description = module->mimeDescription();
