@@ -53,6 +53,14 @@ size_t CSimulatedService::getHeldCount() const {
   return mHeld.size();
 }
 
+void CSimulatedService::beforeAnswer(std::function<void()> action) {
+  mBeforeAnswer.push_back(std::move(action));
+}
+
+void CSimulatedService::afterAnswer(std::function<void()> action) {
+  mAfterAnswer.push_back(std::move(action));
+}
+
 void CSimulatedService::scenarioChanged() {
   {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -112,15 +120,21 @@ void CSimulatedService::answerNow(CReceivedRequest const& request) {
   CXPBOStream out;
   std::vector<unsigned int> changed;
   std::vector<std::pair<unsigned int, CXPBOStream>> informations;
+  std::vector<std::function<void()>> before;
+  std::vector<std::function<void()>> after;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     answer(request, out, changed);
     informations.swap(mInformations);
+    before.swap(mBeforeAnswer);
+    after.swap(mAfterAnswer);
   }
+  for (std::function<void()> const& action : before) action();
   unsigned int const responseId = mAnswerTo(request.methodId);
   if (responseId != kNoAnswer) respond(request, responseId, out);
   publish(changed);
   for (auto const& information : informations) inform(information.first, information.second);
+  for (std::function<void()> const& action : after) action();
 }
 
 std::vector<unsigned int> CSimulatedService::allAttributes() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <mutex>
@@ -84,6 +85,11 @@ class CSimulatedService : public CTestService {
   // From answer(): an information that goes out after the answer, to every client subscribed
   // to its id; write its payload into the stream returned.
   CXPBOStream& informAfterAnswer(unsigned int informationId);
+  // From answer(): messages of this or another service that go out just before the answer, or
+  // after it, its attribute changes and its informations. They run outside the lock, in the order
+  // given.
+  void beforeAnswer(std::function<void()> action);
+  void afterAnswer(std::function<void()> action);
 
   // A new scenario was stored: starts its steps afresh and publishes every attribute.
   void scenarioChanged();
@@ -101,4 +107,6 @@ class CSimulatedService : public CTestService {
   size_t mNextStep = 0;
   std::vector<CReceivedRequest> mHeld;
   std::vector<std::pair<unsigned int, CXPBOStream>> mInformations;
+  std::vector<std::function<void()>> mBeforeAnswer;
+  std::vector<std::function<void()>> mAfterAnswer;
 };

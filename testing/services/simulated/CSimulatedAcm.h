@@ -1,0 +1,50 @@
+#pragma once
+
+#include "common/XPB/core/TRoleName.h"
+#include "interfaces/vehicle/DConnTRVACMPlusPlus.h"
+#include "testing/services/simulated/CSimulatedService.h"
+
+// App codes 1 and 2 on the built-in telematics unit, device 1: code 1 with its connection up at
+// the vehicle maker's cost (cost bearer 1), code 2 down at the customer's (2).
+TKXVector<DConnTRVACMTypes::CGrantAccessStatus> simulatedGrants();
+// Device 1 on "Simulated Net", 262/01 for SIM and network.
+TKXVector<DConnTRVACMTypes::CConnectedDeviceList> simulatedDevices();
+
+// The access control manager: every grant names a device of the device list. Requests are
+// answered with the result fields below and change nothing.
+struct SAcmScenario : SServiceScenario {
+  TKXVector<DConnTRVACMTypes::CGrantAccessStatus> grantAccessStatus = simulatedGrants();
+  TKXVector<DConnTRVACMTypes::CConnectedDeviceList> connectedDeviceList = simulatedDevices();
+  DConnTRVACMTypes::CChangedAppCodesInGAS changedAppCodesInGAS;
+  TKXVector<DConnTRVACMTypes::CConnectedDeviceListExt> connectedDeviceListExt;
+  TKXVector<DConnTRVACMTypes::CGrantAccessStatusExtVoice> grantAccessStatusExtVoice;
+  TKXVector<DConnTRVACMTypes::CGrantedAppCode> grantedAppCodes;
+  unsigned int grantAccessResult = 0;
+  unsigned int releaseAccessStatus = 0;
+  unsigned int openIncomingPortResult = 0;
+  unsigned int closeIncomingPortResult = 0;
+};
+
+class CSimulatedAcm : public CSimulatedService {
+ public:
+  explicit CSimulatedAcm(char const* roleName);
+  ~CSimulatedAcm() override;
+
+  // The role under which the library's client joins the bus on the current platform.
+  static char const* libraryRole() {
+    return TRoleName<CDConnTRVACMPlusPlusXPBProxy>::getRoleName();
+  }
+
+  void setScenario(SAcmScenario const& scenario);
+  SAcmScenario getScenario() const;
+
+ protected:
+  SServiceScenario const& common() const override { return mScenario; }
+  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
+  bool applyStep(SStep const& step) override;
+  void answer(CReceivedRequest const& request, CXPBOStream& out,
+              std::vector<unsigned int>& changed) override;
+
+ private:
+  SAcmScenario mScenario;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "common/XPB/core/TRoleName.h"
+#include "interfaces/vehicle/DConnQLMCAB.h"
+#include "testing/services/simulated/CSimulatedService.h"
+
+// The connected-apps backend with no agent running. A started agent gets a new CAB id and
+// reports a waiting status; a step on AttrCabAgentStatus sets the agent's next status (10
+// finished, 3 to 9 failed). The tele-app service runs its file downloads through
+// runFileTransfer().
+struct SCabScenario : SServiceScenario {
+  DConnQLMCAB::FileReceived naviAgentFileReceived;
+  bool exitBrowser = false;
+  DConnQLMCAB::TypeCallUrl callUrl;
+  DConnQLMCAB::TypeNetworkApplicationState networkApplicationState;
+  DConnQLMCAB::TypeVoiceCallStatus voiceCallStdNbr;
+  DConnQLMCAB::TypeReqDummScreen reqDummScreen;
+  DConnQLMCAB::TypeCABAgentStatus cabAgentStatus;
+  CKXString startBrowser;
+  DConnQLMCAB::TypeCABFileTransferStatus cabFileTransferStatus;
+  // The status a started agent reports first: a waiting one (0 to 2, or above 10).
+  unsigned int waitingAgentStatus = 1;
+  // The answer of requestEfiFunctionCall.
+  unsigned int efiResult = 2;
+  // A file transfer: its size, and how it ends (0 finished, 2 failed).
+  unsigned int fileTransferLength = 100000;
+  unsigned int fileTransferEndStatus = 0;
+  CKXString kmlMapPath = "/mnt/share/conn/TeleApp/kml/map.kml";
+};
+
+class CSimulatedCab : public CSimulatedService {
+ public:
+  static constexpr unsigned int TRANSFER_FINISHED = 0;
+  static constexpr unsigned int TRANSFER_RUNNING = 1;
+  static constexpr unsigned int HTTP_OK = 200;
+
+  explicit CSimulatedCab(char const* roleName);
+  ~CSimulatedCab() override;
+
+  // The role under which the library's client joins the bus on the current platform.
+  static char const* libraryRole() { return TRoleName<CDConnQLMCABXPBProxy>::getRoleName(); }
+
+  void setScenario(SCabScenario const& scenario);
+  SCabScenario getScenario() const;
+
+  // The transfer `cabId` of the scenario's size: published running at half its size, then
+  // ended as the scenario says (whole when finished). Call it outside this service's answers,
+  // from any thread.
+  void runFileTransfer(unsigned short cabId);
+
+ protected:
+  SServiceScenario const& common() const override { return mScenario; }
+  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
+  bool applyStep(SStep const& step) override;
+  void answer(CReceivedRequest const& request, CXPBOStream& out,
+              std::vector<unsigned int>& changed) override;
+
+ private:
+  void setFileTransfer(unsigned short cabId, unsigned int status, unsigned int processed);
+
+  SCabScenario mScenario;
+  unsigned short mNextCabId = 1;
+};

@@ -1,0 +1,127 @@
+#include "testing/services/simulated/CSimulatedProv.h"
+
+#include "interfaces/vehicle/DConnTRVProvDataModuleServiceCodec.h"
+#include "platform/xpb/CXPBIStream.h"
+
+namespace Codec = DConnTRVProvDataModuleServiceCodec;
+using namespace DConnTRVProvDataModule;
+using namespace DConnTRVProvisioningTypes;
+
+TKXVector<ConfigData> simulatedConfigParams() {
+  return listOf(
+      {ConfigData("browser_applist_url", "https://apps.simulated/applist"),
+       ConfigData("browser_mainapp_url", "https://apps.simulated/main"),
+       ConfigData("browser_mainapp_config", "{}"), ConfigData("browser_mainapp_defretry", "3"),
+       ConfigData("browser_mainapp_defretry_timeout", "30"),
+       ConfigData("browser_speedlock_type", "1"), ConfigData("browser_speedlock_vmax", "5")});
+}
+
+CSimulatedProv::CSimulatedProv(char const* roleName)
+    : CSimulatedService(SERVICE_NAME, roleName, 9, 12, &Codec::answerTo) {}
+
+CSimulatedProv::~CSimulatedProv() {
+  down();
+}
+
+void CSimulatedProv::setScenario(SProvScenario const& scenario) {
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mScenario = scenario;
+  }
+  scenarioChanged();
+}
+
+SProvScenario CSimulatedProv::getScenario() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mScenario;
+}
+
+void CSimulatedProv::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
+  SProvScenario const& s = mScenario;
+  switch (attributeId) {
+    case UPD_ID_ProvisioningUpdateState:
+      Codec::writeAttributeProvisioningUpdateState(out, s.provisioningUpdateState);
+      return;
+    case UPD_ID_ProvisioningDataState:
+      Codec::writeAttributeProvisioningDataState(out, s.provisioningDataState);
+      return;
+    case UPD_ID_ACL:
+      Codec::writeAttributeACL(out, s.acl);
+      return;
+    case UPD_ID_PortalAccessDataSets:
+      Codec::writeAttributePortalAccessDataSets(out, s.portalAccessDataSets);
+      return;
+    case UPD_ID_AccessDataSets:
+      Codec::writeAttributeAccessDataSets(out, s.accessDataSets);
+      return;
+    case UPD_ID_VP:
+      Codec::writeAttributeVP(out, s.vp);
+      return;
+    case UPD_ID_ConfigParams:
+      Codec::writeAttributeConfigParams(out, s.configParams);
+      return;
+    case UPD_ID_MBProvVersionDAS:
+      Codec::writeAttributeMBProvVersionDAS(out, s.mbProvVersionDAS);
+      return;
+    case UPD_ID_MBProvVersionOTA:
+      Codec::writeAttributeMBProvVersionOTA(out, s.mbProvVersionOTA);
+      return;
+    case UPD_ID_ProxyIDs:
+      Codec::writeAttributeProxyIDs(out, s.proxyIDs);
+      return;
+    case UPD_ID_TopURLs:
+      Codec::writeAttributeTopURLs(out, s.topURLs);
+      return;
+    case UPD_ID_ProvisioningAttemptState:
+      Codec::writeAttributeProvisioningAttemptState(out, s.provisioningAttemptState);
+      return;
+    default:
+      return;
+  }
+}
+
+bool CSimulatedProv::applyStep(SStep const& step) {
+  if (step.attributeId == UPD_ID_ProvisioningUpdateState) {
+    mScenario.provisioningUpdateState = static_cast<eProvisioningUpdateState>(step.value);
+  } else if (step.attributeId == UPD_ID_ProvisioningDataState) {
+    mScenario.provisioningDataState = static_cast<eProvisioningDataState>(step.value);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CSimulatedProv::answer(CReceivedRequest const& request, CXPBOStream& out,
+                            std::vector<unsigned int>& changed) {
+  CXPBIStream in;
+  request.open(in);
+  eParameterStatus const found = static_cast<eParameterStatus>(mScenario.foundStatus);
+  eParameterStatus const notFound = static_cast<eParameterStatus>(mScenario.notFoundStatus);
+  switch (request.methodId) {
+    case UPD_ID_requestConfigEntry: {
+      CKXString name;
+      Codec::readRequestConfigEntry(in, name);
+      for (ConfigData const& parameter : mScenario.configParams) {
+        if (parameter.name == name) {
+          Codec::writeResponseConfigEntry(out, parameter.value, found);
+          return;
+        }
+      }
+      Codec::writeResponseConfigEntry(out, "", notFound);
+      return;
+    }
+    case UPD_ID_requestNetAccessEntryAll:
+    case UPD_ID_requestPortalAccessEntryAll:
+      Codec::writeResponseNetAccessEntryAll(out, AllValuesPerKey(), found);
+      return;
+    case UPD_ID_requestProvisioningControl:
+      mScenario.provisioningUpdateState =
+          static_cast<eProvisioningUpdateState>(mScenario.controlUpdateState);
+      changed.push_back(UPD_ID_ProvisioningUpdateState);
+      return;
+    default:
+      // The single entries: none is known. The diagnosis requests have no answer.
+      Codec::writeResponseVpEntry(out, "", notFound);
+      return;
+  }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/XPB/core/TRoleName.h"
+#include "interfaces/vehicle/SPRdc.h"
+#include "testing/services/simulated/CSimulatedService.h"
+
+class CSimulatedDumm;
+
+// The app installation service with no app installed and no stored list. An installation
+// announces its download, runs it on the download manager (when one is given), then, for a
+// main app that was installed, sets the main app's path, and answers last.
+struct SRdcScenario : SServiceScenario {
+  CKXString newMainApplicationPath;
+  TKXVector<SPRdc::ApplicationInfo> installedApps;
+  CKXBuffer appList;
+  // The success flag of every answer; an installation also needs its download completed.
+  bool success = true;
+  // How every app download ends: 6 completed, or 4 or 7 failed.
+  unsigned int transferEndState = 6;
+  CKXString appDirectory = "/mnt/share/conn/AppFS/Apps/";
+  CKXString mainAppDirectory = "/mnt/share/conn/AppFS/MainApp/";
+};
+
+class CSimulatedRdc : public CSimulatedService {
+ public:
+  explicit CSimulatedRdc(char const* roleName);
+  ~CSimulatedRdc() override;
+
+  // The role under which the library's client joins the bus on the current platform.
+  static char const* libraryRole() { return TRoleName<CSPRdcXPBProxy>::getRoleName(); }
+
+  // The download manager that lists the app downloads; set before the service is used.
+  void setDownloadManager(CSimulatedDumm* downloadManager) { mDownloadManager = downloadManager; }
+
+  void setScenario(SRdcScenario const& scenario);
+  SRdcScenario getScenario() const;
+
+ protected:
+  SServiceScenario const& common() const override { return mScenario; }
+  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
+  bool applyStep(SStep const& step) override;
+  void answer(CReceivedRequest const& request, CXPBOStream& out,
+              std::vector<unsigned int>& changed) override;
+
+ private:
+  bool install(SPRdc::InstallInfo const& info);
+  void removeApp(CKXString const& applicationId);
+
+  SRdcScenario mScenario;
+  CSimulatedDumm* mDownloadManager = nullptr;
+  unsigned short mNextDownloadId = 1;
+};

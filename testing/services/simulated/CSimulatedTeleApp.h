@@ -1,0 +1,57 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "common/XPB/core/TRoleName.h"
+#include "interfaces/vehicle/DTeleAppCAB.h"
+#include "testing/services/simulated/CSimulatedService.h"
+
+class CSimulatedCab;
+
+// How the service answers one EFI function.
+struct SEfiAnswer {
+  // 1 the OK answer URL with the parameters, 2 no parameters, 3 the ERR answer URL.
+  unsigned int result = 2;
+  // For results 1 and 3, after "?" (nothing when empty), for example "Range=120&Unit=1".
+  CKXString parameters;
+  // The answer's CAB id; for a file download the download id, 0 taking the next free one.
+  unsigned short cabId = 0;
+};
+
+// The tele-app service: every function call answers by the scenario. A "FileDownload" answered
+// with result 1 starts a transfer under its download id on the connected-apps backend.
+struct STeleAppScenario : SServiceScenario {
+  TKXVector<DTeleAppCAB::TKMLOverlay> overlaySummary =
+      listOf({DTeleAppCAB::TKMLOverlay(1, 1, DTeleAppCAB::eKMLType(), true, false, 0)});
+  SEfiAnswer answer;
+  // Answers of single functions, by function name.
+  std::map<std::string, SEfiAnswer> functions;
+};
+
+class CSimulatedTeleApp : public CSimulatedService {
+ public:
+  explicit CSimulatedTeleApp(char const* roleName);
+  ~CSimulatedTeleApp() override;
+
+  // The role under which the library's client joins the bus on the current platform.
+  static char const* libraryRole() { return TRoleName<CDTeleAppCABXPBProxy>::getRoleName(); }
+
+  // The backend that publishes the progress of the file downloads; set before use.
+  void setConnectedAppsBackend(CSimulatedCab* backend) { mBackend = backend; }
+
+  void setScenario(STeleAppScenario const& scenario);
+  STeleAppScenario getScenario() const;
+
+ protected:
+  SServiceScenario const& common() const override { return mScenario; }
+  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
+  bool applyStep(SStep const& step) override;
+  void answer(CReceivedRequest const& request, CXPBOStream& out,
+              std::vector<unsigned int>& changed) override;
+
+ private:
+  STeleAppScenario mScenario;
+  CSimulatedCab* mBackend = nullptr;
+  unsigned short mNextDownloadId = 1;
+};
