@@ -1,12 +1,11 @@
 // The audio focus plugin of libfennick.so against a presentation controller played on the bus.
 #include <vector>
 
-#include "common/XPB/core/TRoleName.h"
-#include "interfaces/browser/CSPMainBrowserPresCtrlXPBProxy.h"
 #include "interfaces/browser/SPMainBrowserPresCtrlServiceCodec.h"
 #include "platform/xpb/CXPBIStream.h"
 #include "platform/xpb/CXPBOStream.h"
 #include "testing/plugin/CPluginTestFixture.h"
+#include "testing/services/simulated/CSimulatedPresCtrl.h"
 
 namespace {
 
@@ -29,10 +28,6 @@ class AudioPluginTest : public CPluginTestFixture {
     mPlugin = CVariant();
     CPluginTestFixture::TearDown();
   }
-  CTestService& presCtrl() {
-    return service(PresCtrl::SERVICE_NAME,
-                   TRoleName<CSPMainBrowserPresCtrlXPBProxy>::getRoleName());
-  }
   void giveCallbacks(CVariant const& plugin, CVariant const& play, CVariant const& stop,
                      CVariant const& pause) {
     bool succeeded = false;
@@ -48,13 +43,14 @@ class AudioPluginTest : public CPluginTestFixture {
     CXPBOStream out;
     SPMainBrowserPresCtrlServiceCodec::writeInformationPlaybackControl(
         out, static_cast<PresCtrl::EPlaybackAction>(action));
-    presCtrl().inform(PresCtrl::UPD_ID_informationPlaybackControl, out);
+    mPresCtrl.inform(PresCtrl::UPD_ID_informationPlaybackControl, out);
   }
   void bringUpAndListen() {
-    bringUp(presCtrl());
-    ASSERT_TRUE(presCtrl().waitForSubscription(PresCtrl::UPD_ID_informationPlaybackControl, 5000));
+    bringUp(mPresCtrl);
+    ASSERT_TRUE(mPresCtrl.waitForSubscription(PresCtrl::UPD_ID_informationPlaybackControl, 5000));
   }
 
+  CSimulatedPresCtrl mPresCtrl{CSimulatedPresCtrl::libraryRole()};
   CVariant mPlugin;
   CJSFunction* mCallbacks[3] = {};  // play, stop, pause
 };
@@ -66,16 +62,16 @@ TEST_F(AudioPluginTest, ShipsWithItsVersionAndMethods) {
 }
 
 TEST_F(AudioPluginTest, RequestAudioSendsTheWishWithTheWindowId) {
-  bringUp(presCtrl());
+  bringUp(mPresCtrl);
   int sent = 0;
   for (bool const required : {true, false}) {
     SCOPED_TRACE(required);
     bool succeeded = false;
     call(mPlugin, "requestAudio", {CVariant(required)}, &succeeded);
     EXPECT_TRUE(succeeded);
-    ASSERT_TRUE(presCtrl().waitForRequests(++sent, 5000));
+    ASSERT_TRUE(mPresCtrl.waitForRequests(++sent, 5000));
     CReceivedRequest request;
-    ASSERT_TRUE(presCtrl().getLastRequest(PresCtrl::UPD_ID_requestAudioRequired, request));
+    ASSERT_TRUE(mPresCtrl.getLastRequest(PresCtrl::UPD_ID_requestAudioRequired, request));
     CXPBIStream in;
     request.open(in);
     bool audioRequired = !required;
@@ -90,8 +86,8 @@ TEST_F(AudioPluginTest, WithoutThePresentationControllerNothingIsSent) {
   useVirtualTime();
   call(mPlugin, "requestAudio", {CVariant(true)});
   EXPECT_TRUE(mTrace.containsText("Vor_FK_Audio requestAudio: XPB is not connected"));
-  bringUp(presCtrl());
-  EXPECT_EQ(0u, presCtrl().getRequestCount());
+  bringUp(mPresCtrl);
+  EXPECT_EQ(0u, mPresCtrl.getRequestCount());
 }
 
 TEST_F(AudioPluginTest, EachActionCallsItsCallbackOnceWithoutArguments) {

@@ -1,10 +1,9 @@
 // The audio routing plugin of libfennick.so against a presentation controller played on the
 // bus: the policy bytes as the peer receives them.
-#include "common/XPB/core/TRoleName.h"
-#include "interfaces/browser/CSPMainBrowserPresCtrlXPBProxy.h"
 #include "interfaces/browser/SPMainBrowserPresCtrl.h"
 #include "testing/plugin/CPluginTestFixture.h"
 #include "testing/services/TProxyOnBus.h"
+#include "testing/services/simulated/CSimulatedPresCtrl.h"
 
 namespace {
 
@@ -22,11 +21,8 @@ class AudioRoutingPluginTest : public CPluginTestFixture {
     mPlugin = CVariant();
     CPluginTestFixture::TearDown();
   }
-  CTestService& presCtrl() {
-    return service(PresCtrl::SERVICE_NAME,
-                   TRoleName<CSPMainBrowserPresCtrlXPBProxy>::getRoleName());
-  }
 
+  CSimulatedPresCtrl mPresCtrl{CSimulatedPresCtrl::libraryRole()};
   CVariant mPlugin;
 };
 
@@ -36,7 +32,7 @@ TEST_F(AudioRoutingPluginTest, ShipsWithItsVersionAndMethod) {
 }
 
 TEST_F(AudioRoutingPluginTest, SetBrowserAudioSendsOnePolicyEntry) {
-  bringUp(presCtrl());
+  bringUp(mPresCtrl);
   struct {
     bool audioOn;
     unsigned short value;
@@ -47,9 +43,9 @@ TEST_F(AudioRoutingPluginTest, SetBrowserAudioSendsOnePolicyEntry) {
     bool succeeded = false;
     call(mPlugin, "setBrowserAudio", {CVariant(c.audioOn)}, &succeeded);
     EXPECT_TRUE(succeeded);
-    ASSERT_TRUE(presCtrl().waitForRequests(++sent, 5000));
+    ASSERT_TRUE(mPresCtrl.waitForRequests(++sent, 5000));
     CReceivedRequest request;
-    ASSERT_TRUE(presCtrl().getLastRequest(PresCtrl::UPD_ID_requestSetBrowserPolicy, request));
+    ASSERT_TRUE(mPresCtrl.getLastRequest(PresCtrl::UPD_ID_requestSetBrowserPolicy, request));
     // The count, then the entry: the mode as u32 and the value as u16.
     EXPECT_EQ(concat({le32(1), le32(1), le16(c.value)}), request.payload);
   }
@@ -60,8 +56,8 @@ TEST_F(AudioRoutingPluginTest, WithoutThePresentationControllerNothingIsSent) {
   call(mPlugin, "setBrowserAudio", {CVariant(true)});
   EXPECT_TRUE(mTrace.containsText(
       "Vor_FK_AR setBrowserPolicy: Interface cannot be called. Function has no effect."));
-  bringUp(presCtrl());
-  EXPECT_EQ(0u, presCtrl().getRequestCount());
+  bringUp(mPresCtrl);
+  EXPECT_EQ(0u, mPresCtrl.getRequestCount());
 }
 
 }  // namespace

@@ -4,15 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "common/XPB/core/TRoleName.h"
-#include "interfaces/browser/CDSCPBrowserPluginXPBProxy.h"
-#include "interfaces/browser/CSPMainBrowserPresCtrlXPBProxy.h"
-#include "interfaces/browser/DSCPBrowserPluginServiceCodec.h"
 #include "interfaces/browser/SPMainBrowserPresCtrlServiceCodec.h"
 #include "platform/kx/KXOperatingSystem.h"
 #include "platform/xpb/CXPBOStream.h"
 #include "testing/host/CJSWindow.h"
 #include "testing/plugin/CPluginTestFixture.h"
+#include "testing/services/simulated/CSimulatedBrowserPlugin.h"
+#include "testing/services/simulated/CSimulatedPresCtrl.h"
 
 namespace {
 
@@ -25,36 +23,23 @@ class SVSPluginTest : public CPluginTestFixture {
  protected:
   void SetUp() override { start(); }
   void TearDown() override {
-    // Hand-offs still queued (the registration's connection news) run before shut-down.
-    mBrowser.pump();
     mPlugin = CVariant();
     CPluginTestFixture::TearDown();
   }
-  CTestService& presCtrl() {
-    return service(PresCtrl::SERVICE_NAME,
-                   TRoleName<CSPMainBrowserPresCtrlXPBProxy>::getRoleName());
-  }
-  CTestService& registration() {
-    return service(DSCPBrowserPlugin::SERVICE_NAME,
-                   TRoleName<CDSCPBrowserPluginXPBProxy>::getRoleName());
-  }
   // The registration peer answers every instance with 42.
   void bringUpRegistration() {
-    CXPBOStream payload;
-    DSCPBrowserPluginServiceCodec::writeResponseRegister(payload, 42,
-                                                         DSCPBrowserPlugin::eResult(0));
-    registration().respondTo(DSCPBrowserPlugin::UPD_ID_requestRegister,
-                             DSCPBrowserPlugin::UPD_ID_responseRegister, payload);
-    bringUp(registration());
+    SBrowserPluginScenario scenario;
+    scenario.nextPluginId = 42;
+    mRegistration.setScenario(scenario);
+    bringUp(mRegistration);
   }
   // Registration and presentation controller up, one object embedded and listening.
   void embedListening() {
     bringUpRegistration();
-    bringUp(presCtrl());
+    bringUp(mPresCtrl);
     mPlugin = embed(kMimeType);
     ASSERT_TRUE(mPlugin.isObject());
-    ASSERT_TRUE(
-        presCtrl().waitForSubscription(PresCtrl::UPD_ID_informationSvsPluginCallback, 5000));
+    ASSERT_TRUE(mPresCtrl.waitForSubscription(PresCtrl::UPD_ID_informationSvsPluginCallback, 5000));
   }
   // A window function of the page.
   CJSFunction* windowFunction(char const* name) {
@@ -67,7 +52,7 @@ class SVSPluginTest : public CPluginTestFixture {
     name.charConstruct(functionName.data(), static_cast<unsigned int>(functionName.size()), 0);
     CXPBOStream out;
     SPMainBrowserPresCtrlServiceCodec::writeInformationSvsPluginCallback(out, name);
-    presCtrl().inform(PresCtrl::UPD_ID_informationSvsPluginCallback, out);
+    mPresCtrl.inform(PresCtrl::UPD_ID_informationSvsPluginCallback, out);
   }
   size_t pluginThreadSleptMs(CKXVirtualTime const& time) const {
     size_t slept = 0;
@@ -78,6 +63,8 @@ class SVSPluginTest : public CPluginTestFixture {
   }
 
   int const mPluginThread = KXOperatingSystem::getCurrentTID();
+  CSimulatedBrowserPlugin mRegistration{CSimulatedBrowserPlugin::libraryRole()};
+  CSimulatedPresCtrl mPresCtrl{CSimulatedPresCtrl::libraryRole()};
   CVariant mPlugin;
 };
 
@@ -87,7 +74,7 @@ TEST_F(SVSPluginTest, ShipsWithItsVersionAndRegistersWhileItIsBuilt) {
   ASSERT_TRUE(mPlugin.isObject());
   EXPECT_EQ(CVariant("1.1"), property(mPlugin, "version"));
   // Registered during NPP_New, before the page could use the object.
-  EXPECT_EQ(1u, registration().getRequestCount());
+  EXPECT_EQ(1u, mRegistration.getRequestCount());
   EXPECT_TRUE(mTrace.containsText("Vor_FK_Framework Received PluginId=42"));
 }
 
@@ -103,7 +90,10 @@ TEST_F(SVSPluginTest, NPPNewWaitsBoundedForTheRegistration) {
 }
 
 TEST_F(SVSPluginTest, NPPNewWaitsForASilentRegistrationPeer) {
-  bringUp(registration());
+  SBrowserPluginScenario scenario;
+  scenario.requests[DSCPBrowserPlugin::UPD_ID_requestRegister] = {ERequestMode::SILENT, 0};
+  mRegistration.setScenario(scenario);
+  bringUp(mRegistration);
   CKXVirtualTime& time = useVirtualTime();
   mPlugin = embed(kMimeType);
   EXPECT_EQ(1100u, pluginThreadSleptMs(time));

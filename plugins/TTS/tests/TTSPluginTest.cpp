@@ -1,16 +1,15 @@
 // The read-out plugin of libfennick.so against the browser plugin controller and the plugin
 // registration played on the bus.
+#include <atomic>
 #include <vector>
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/browser/BpcPluginContollerServiceCodec.h"
-#include "interfaces/browser/CBpcPluginContollerXPBProxy.h"
-#include "interfaces/browser/CDSCPBrowserPluginXPBProxy.h"
-#include "interfaces/browser/DSCPBrowserPluginServiceCodec.h"
 #include "platform/kx/KXOperatingSystem.h"
 #include "platform/xpb/CXPBIStream.h"
 #include "platform/xpb/CXPBOStream.h"
 #include "testing/plugin/CPluginTestFixture.h"
+#include "testing/services/simulated/CSimulatedBpcPluginController.h"
+#include "testing/services/simulated/CSimulatedBrowserPlugin.h"
 
 namespace {
 
@@ -27,20 +26,16 @@ class TTSPluginTest : public CPluginTestFixture {
     mPlugin = CVariant();
     CPluginTestFixture::TearDown();
   }
-  CTestService& bpc() {
-    return service(BpcPluginContoller::SERVICE_NAME,
-                   TRoleName<CBpcPluginContollerXPBProxy>::getRoleName());
-  }
-  CTestService& registration() {
-    return service(DSCPBrowserPlugin::SERVICE_NAME,
-                   TRoleName<CDSCPBrowserPluginXPBProxy>::getRoleName());
-  }
+  // The registration peer gives the instance `pluginId`.
   void answerRegistrations(unsigned int pluginId) {
-    CXPBOStream payload;
-    DSCPBrowserPluginServiceCodec::writeResponseRegister(payload, pluginId,
-                                                         DSCPBrowserPlugin::eResult(0));
-    registration().respondTo(DSCPBrowserPlugin::UPD_ID_requestRegister,
-                             DSCPBrowserPlugin::UPD_ID_responseRegister, payload);
+    SBrowserPluginScenario scenario;
+    scenario.nextPluginId = pluginId;
+    mRegistration.setScenario(scenario);
+  }
+  void failReadouts() {
+    SBpcPluginControllerScenario scenario;
+    scenario.requests[BpcPluginContoller::UPD_ID_requestReadOutPressed] = {ERequestMode::FAIL, 3};
+    mBpc.setScenario(scenario);
   }
   void readout() {
     bool succeeded = false;
@@ -50,7 +45,7 @@ class TTSPluginTest : public CPluginTestFixture {
   // The plugin id of the last requestReadOutPressed.
   int lastReadOutId() {
     CReceivedRequest request;
-    EXPECT_TRUE(bpc().getLastRequest(BpcPluginContoller::UPD_ID_requestReadOutPressed, request));
+    EXPECT_TRUE(mBpc.getLastRequest(BpcPluginContoller::UPD_ID_requestReadOutPressed, request));
     CXPBIStream in;
     request.open(in);
     int pluginId = -1;
@@ -58,6 +53,8 @@ class TTSPluginTest : public CPluginTestFixture {
     return pluginId;
   }
 
+  CSimulatedBrowserPlugin mRegistration{CSimulatedBrowserPlugin::libraryRole()};
+  CSimulatedBpcPluginController mBpc{CSimulatedBpcPluginController::libraryRole()};
   CVariant mPlugin;
 };
 
@@ -73,40 +70,40 @@ TEST_F(TTSPluginTest, ShipsWithItsVersionAndMethodsAndKeepsItsName) {
 
 TEST_F(TTSPluginTest, TheFirstReadoutRegistersAndEveryOneSendsTheId) {
   answerRegistrations(42);
-  bringUp(registration());
-  bringUp(bpc());
+  bringUp(mRegistration);
+  bringUp(mBpc);
   // Embedding registered nothing.
-  EXPECT_EQ(0u, registration().getRequestCount());
+  EXPECT_EQ(0u, mRegistration.getRequestCount());
   for (size_t n = 1; n <= 2; ++n) {
     readout();
-    ASSERT_TRUE(bpc().waitForRequests(n, 5000));
+    ASSERT_TRUE(mBpc.waitForRequests(n, 5000));
     EXPECT_EQ(42, lastReadOutId());
   }
-  EXPECT_EQ(1u, registration().getRequestCount());
+  EXPECT_EQ(1u, mRegistration.getRequestCount());
 }
 
 TEST_F(TTSPluginTest, WithoutTheControllerNothingIsSentAndNoIdAsked) {
   useVirtualTime();
   answerRegistrations(42);
-  bringUp(registration());
+  bringUp(mRegistration);
   readout();
   EXPECT_TRUE(mTrace.containsText(
       "Vor_FK_TTS readout: Interface cannot be called. Function has no effect."));
   idle();
-  EXPECT_EQ(0u, registration().getRequestCount());
+  EXPECT_EQ(0u, mRegistration.getRequestCount());
 }
 
 // The controller is up but the registration peer is not: one connection wait of the
 // registration's client, then the read-out with id 0.
 TEST_F(TTSPluginTest, WithoutTheRegistrationPeerTheReadoutCarriesZero) {
-  bringUp(bpc());
+  bringUp(mBpc);
   CKXVirtualTime& time = useVirtualTime();
   int const pluginThread = KXOperatingSystem::getCurrentTID();
   readout();
-  ASSERT_TRUE(bpc().waitForRequests(1, 5000));
+  ASSERT_TRUE(mBpc.waitForRequests(1, 5000));
   EXPECT_EQ(0, lastReadOutId());
   readout();
-  ASSERT_TRUE(bpc().waitForRequests(2, 5000));
+  ASSERT_TRUE(mBpc.waitForRequests(2, 5000));
   EXPECT_EQ(0, lastReadOutId());
   unsigned int slept = 0;
   for (SKXSleep const& sleep : time.sleeps()) {
@@ -117,21 +114,22 @@ TEST_F(TTSPluginTest, WithoutTheRegistrationPeerTheReadoutCarriesZero) {
 
 TEST_F(TTSPluginTest, OnlyAFailedReadoutIsWarnedOfAndThePageSeesNothing) {
   answerRegistrations(42);
-  bringUp(registration());
-  // A failure under another request's id first, then the read-out's own.
-  bpc().onMethod(BpcPluginContoller::UPD_ID_requestReadOutPressed,
-                 [](CTestService& peer, CReceivedRequest const& request) {
-                   CReceivedRequest other = request;
-                   other.methodId = BpcPluginContoller::UPD_ID_requestMemoryConsumption;
-                   peer.fail(other, 3);
-                 });
-  bringUp(bpc());
+  bringUp(mRegistration);
+  // The controller fails the read-out under another request's id first, then under its own.
+  std::atomic<unsigned int> failedId{BpcPluginContoller::UPD_ID_requestMemoryConsumption};
+  mBpc.onMethod(BpcPluginContoller::UPD_ID_requestReadOutPressed,
+                [&failedId](CTestService& peer, CReceivedRequest const& request) {
+                  CReceivedRequest failed = request;
+                  failed.methodId = failedId;
+                  peer.fail(failed, 3);
+                });
+  bringUp(mBpc);
   readout();
-  ASSERT_TRUE(bpc().waitForRequests(1, 5000));
+  ASSERT_TRUE(mBpc.waitForRequests(1, 5000));
   idle();
   mBrowser.pump();
   EXPECT_FALSE(mTrace.containsText("Vor_FK_TTS requestReadOutPressed failed"));
-  bpc().failTo(BpcPluginContoller::UPD_ID_requestReadOutPressed, 3);
+  failedId = BpcPluginContoller::UPD_ID_requestReadOutPressed;
   readout();
   ASSERT_TRUE(
       pumpUntil([&] { return mTrace.containsText("Vor_FK_TTS requestReadOutPressed failed"); }));
@@ -140,11 +138,11 @@ TEST_F(TTSPluginTest, OnlyAFailedReadoutIsWarnedOfAndThePageSeesNothing) {
 
 TEST_F(TTSPluginTest, AFailureQueuedForADestroyedInstanceDoesNotRun) {
   answerRegistrations(42);
-  bringUp(registration());
-  bpc().failTo(BpcPluginContoller::UPD_ID_requestReadOutPressed, 3);
-  bringUp(bpc());
+  bringUp(mRegistration);
+  failReadouts();
+  bringUp(mBpc);
   readout();
-  ASSERT_TRUE(bpc().waitForRequests(1, 5000));
+  ASSERT_TRUE(mBpc.waitForRequests(1, 5000));
   idle();
   mPlugin = CVariant();
   mPageObjects.clear();
