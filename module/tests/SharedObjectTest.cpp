@@ -55,4 +55,21 @@ TEST_F(SharedObjectTest, CanBeInitialisedAgainAfterShutdown) {
   EXPECT_EQ(NPERR_NO_ERROR, module->shutdown());
 }
 
+// The media plugins' entries, in the description's descending byte order among the others.
+TEST_F(SharedObjectTest, ListsTheMediaPluginsInDescendingByteOrder) {
+  ASSERT_EQ(NPERR_NO_ERROR, module->initialize());
+  std::string const description = module->mimeDescription();
+  size_t previous = 0;
+  for (char const* type :
+       {"application/x-trv-uloradioplugin", "application/x-trv-ttsplugin",
+        "application/x-trv-speechcontrol", "application/x-trv-audioroutingplugin",
+        "application/x-trv-audioplugin"}) {
+    size_t const at = description.find(std::string(type) + "::");
+    ASSERT_NE(std::string::npos, at) << type << " in " << description;
+    EXPECT_LT(previous, at + 1) << type;
+    previous = at + 1;
+  }
+  EXPECT_EQ(NPERR_NO_ERROR, module->shutdown());
+}
+
 }  // namespace

@@ -129,6 +129,10 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
     for (int i = 0; i < static_cast<int>(ids.size()); ++i) unRegisterCallback(*ids.get(i));
   }
 
+  // Whether the peer is connected; while it is not, waits for it as the client does, once
+  // per client (CXPBClientBase::ensureXPBConnected). False without a client. Plugin thread.
+  bool ensureXPBConnected() { return client != nullptr && client->ensureXPBConnected(); }
+
   // True when the container was posted to the bus thread; otherwise the caller keeps it.
   bool invokeAsync(CXPBRequestContainer* container) override {
     return client != nullptr && client->callRequestAsync(container) != 0;
