@@ -3,6 +3,7 @@
 #include "common/Framework/CPlugin.h"
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "common/Framework/CValueStringRepresentation.h"
+#include "platform/kx/KXTrace.h"
 
 #define FENNICK_OBJECT_MEMBER_SCOPE(method) \
   KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CObjectMember, method)
@@ -57,10 +58,11 @@ bool CObjectMember::invoke(NPVariant const* args, uint32_t count, NPVariant* res
                                static_cast<void*>(object), name.c_str());
     return false;
   }
+  // Argument texts are built only for lines that someone sees.
   CKXString argumentText;
   if (verbose) {
-    argumentText =
-        CValueStringRepresentation::getVariantListJSONStringRepresentation(instance, args, count);
+    argumentText = CValueStringRepresentation::getCallArgumentsText(
+        instance, KXTrace::LEVEL_MESSAGE, args, count);
     trace.sendFormattedMessage("Vor_FK_Framework Call method <NPObject %p>::%s(%s)",
                                static_cast<void*>(object), name.c_str(), argumentText.c_str());
   }
@@ -71,9 +73,9 @@ bool CObjectMember::invoke(NPVariant const* args, uint32_t count, NPVariant* res
     }
     return true;
   }
-  if (!verbose) {
-    argumentText =
-        CValueStringRepresentation::getVariantListJSONStringRepresentation(instance, args, count);
+  if (!verbose || !KXTrace::isWanted(KXTrace::LEVEL_MESSAGE)) {
+    argumentText = CValueStringRepresentation::getCallArgumentsText(
+        instance, KXTrace::LEVEL_WARNING, args, count);
   }
   trace.sendFormattedWarning("Vor_FK_Framework Call method <NPObject %p>::%s(%s) has failed",
                              static_cast<void*>(object), name.c_str(), argumentText.c_str());

@@ -4,6 +4,7 @@
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "common/Framework/CScriptableObjectBase.h"
 #include "common/Framework/CValueStringRepresentation.h"
+#include "platform/kx/KXTrace.h"
 
 #define FENNICK_OBJECT_WRAPPER_SCOPE(method) \
   KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CObjectWrapper, method)
@@ -136,13 +137,14 @@ bool CObjectWrapper::invoke(NPVariant const* args, uint32_t count, NPVariant* re
   if (mObject == nullptr) {
     return false;
   }
-  // The call may destroy this wrapper: keep what the trace needs afterwards.
+  // The call may destroy this wrapper: keep what the trace needs afterwards. Argument texts
+  // are built only for lines that someone sees.
   CPluginInstanceProxy const instance(*mInstance);
   void* const object = mObject;
   CKXString argumentText;
   if (verbose) {
-    argumentText =
-        CValueStringRepresentation::getVariantListJSONStringRepresentation(instance, args, count);
+    argumentText = CValueStringRepresentation::getCallArgumentsText(
+        instance, KXTrace::LEVEL_MESSAGE, args, count);
     trace.sendFormattedMessage("Vor_FK_Framework Call function <NPObject %p>(%s)", object,
                                argumentText.c_str());
   }
@@ -154,9 +156,9 @@ bool CObjectWrapper::invoke(NPVariant const* args, uint32_t count, NPVariant* re
     }
     return true;
   }
-  if (!verbose) {
-    argumentText =
-        CValueStringRepresentation::getVariantListJSONStringRepresentation(instance, args, count);
+  if (!verbose || !KXTrace::isWanted(KXTrace::LEVEL_MESSAGE)) {
+    argumentText = CValueStringRepresentation::getCallArgumentsText(
+        instance, KXTrace::LEVEL_WARNING, args, count);
   }
   trace.sendFormattedWarning("Vor_FK_Framework Call function <NPObject %p>(%s) has failed", object,
                              argumentText.c_str());

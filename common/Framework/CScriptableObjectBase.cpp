@@ -2,6 +2,7 @@
 
 #include "common/Framework/CPlugin.h"
 #include "common/Framework/CScriptableObjectClass.h"
+#include "common/Framework/CScriptableObjectHold.h"
 #include "common/Framework/CValueStringRepresentation.h"
 #include "common/Framework/TMethodWrapper.h"
 #include "platform/kx/CKXTraceScope.h"
@@ -130,6 +131,9 @@ bool CScriptableObjectBase::hasMethod(NPIdentifier name) const {
 
 bool CScriptableObjectBase::invoke(NPIdentifier name, NPVariant const* args, uint32_t argCount,
                                    NPVariant* result) {
+  // The argument conversions and the method may run page script that removes this object's
+  // element: the object stays alive until the call has returned.
+  CScriptableObjectHold const hold(this);
   CKXTraceScope trace(FENNICK_SCRIPTABLE_BASE(invoke));
   CPlugin const* plugin = mInstanceProxy.getPlugin();
   if (mTraceMethodsEnabled && plugin->isTraceMethod(name)) {
@@ -275,9 +279,14 @@ bool CScriptableObjectBase::getPropertyVariant(NPIdentifier name, NPVariant& res
 
 bool CScriptableObjectBase::setPropertyVariant(NPIdentifier name, NPVariant const& value) {
   CKXTraceScope trace(FENNICK_SCRIPTABLE_BASE(setPropertyVariant));
+  // The texts of the values come from the page's JSON.stringify and the notifications are
+  // page functions: their script may remove this object's element. The hold keeps the object
+  // alive for the rest of the call; after each script, a gone instance ends it.
+  CScriptableObjectHold const hold(this);
   CPlugin const* plugin = mInstanceProxy.getPlugin();
   void* const npObject = &mNPObject;
   CKXString const quotedName = quoted(name);
+  bool const traced = KXTrace::isWanted(KXTrace::LEVEL_MESSAGE);
 
   // The new value is copied before the old one goes, so a failed copy keeps the property.
   NPVariant copy;
@@ -289,20 +298,24 @@ bool CScriptableObjectBase::setPropertyVariant(NPIdentifier name, NPVariant cons
     return false;
   }
   int existing = findProperty(name);
-  if (existing >= 0) {
-    // The text comes from the page's JSON.stringify, whose script may call this object and
-    // change its table: the entry is looked up again afterwards.
+  if (existing >= 0 && traced) {
+    // The page's script may call this object and change its table: the entry is looked up
+    // again afterwards.
     CKXString const oldText = CValueStringRepresentation::getVariantJSONStringRepresentation(
         mInstanceProxy, mProperties[existing].second);
     trace.sendFormattedMessage(
         "Vor_FK_Framework setProperty: Property %s in %s (NPObject %p) is already set (current "
         "value %s). Removing old value",
         quotedName.c_str(), mClassName.c_str(), npObject, oldText.c_str());
-    existing = findProperty(name);
-    if (existing >= 0) {
-      plugin->releaseVariantValue(&mProperties[existing].second);
-      mProperties.erase(existing);
+    if (!mInstanceProxy.isValid()) {
+      plugin->releaseVariantValue(&copy);
+      return false;
     }
+    existing = findProperty(name);
+  }
+  if (existing >= 0) {
+    plugin->releaseVariantValue(&mProperties[existing].second);
+    mProperties.erase(existing);
   }
   if (!mProperties.insert(name, copy)) {
     trace.sendFormattedError(
@@ -311,13 +324,18 @@ bool CScriptableObjectBase::setPropertyVariant(NPIdentifier name, NPVariant cons
     plugin->releaseVariantValue(&copy);
     return false;
   }
-  trace.sendFormattedMessage(
-      "Vor_FK_Framework setProperty: %s (%p) = %s for %s (NPObject %p)", quotedName.c_str(), name,
-      CValueStringRepresentation::getVariantJSONStringRepresentation(mInstanceProxy, value).c_str(),
-      mClassName.c_str(), npObject);
+  if (traced) {
+    trace.sendFormattedMessage(
+        "Vor_FK_Framework setProperty: %s (%p) = %s for %s (NPObject %p)", quotedName.c_str(), name,
+        CValueStringRepresentation::getVariantJSONStringRepresentation(mInstanceProxy, value)
+            .c_str(),
+        mClassName.c_str(), npObject);
+    if (!mInstanceProxy.isValid()) return true;
+  }
 
-  // The callbacks may change this object or destroy it: nothing after them touches it. They
-  // get the caller's value, which equals the stored one and outlives the firing.
+  // The callbacks may change this object or destroy its instance; the firing stops at a gone
+  // instance. They get the caller's value, which equals the stored one and outlives the
+  // firing.
   CMultiInvoker const notify = getNotificationInvoker(NotificationKey(
       NOTIFICATION_PROPERTY_UPDATE, plugin->getIdentifierStringRepresentation(name, false)));
   notify(value);
@@ -328,7 +346,9 @@ void CScriptableObjectBase::publishConverted(char const* name, NPVariant& varian
   CKXTraceScope trace(FENNICK_SCRIPTABLE_BASE(setPropertyT));
   CPlugin const* plugin = mInstanceProxy.getPlugin();
   NPIdentifier const id = plugin->getIdentifier(name);
-  if (!converted) {
+  if (!mInstanceProxy.isValid()) {
+    // The conversion's page script destroyed the instance.
+  } else if (!converted) {
     trace.sendFormattedError(
         "Vor_FK_Framework setProperty: New value for property %s for %s (NPObject %p) could not "
         "be converted to NPVariant",
@@ -365,10 +385,16 @@ void CScriptableObjectBase::setProperty(char const* name, double value) {
 
 void CScriptableObjectBase::setProperty(char const* name, TKXVector<CObjectWrapper> const& value) {
   CKXTraceScope trace(FENNICK_SCRIPTABLE_BASE(setProperty));
+  // The conversion calls the page's Array(), whose script may remove this object's element.
+  CScriptableObjectHold const hold(this);
   CPlugin const* plugin = mInstanceProxy.getPlugin();
   NPVariant variant;
   VOID_TO_NPVARIANT(variant);
-  if (!TValueConverter<TKXVector<CObjectWrapper> >::convertValue(mInstanceProxy, value, &variant)) {
+  bool const converted =
+      TValueConverter<TKXVector<CObjectWrapper> >::convertValue(mInstanceProxy, value, &variant);
+  if (!mInstanceProxy.isValid()) {
+    // Nothing more for a gone instance.
+  } else if (!converted) {
     trace.sendFormattedError(
         "Vor_FK_Framework setProperty: TValueConverter failed to convert TKXVector value to "
         "NPVariant");

@@ -5,6 +5,7 @@
 #include "common/Framework/CMultiInvoker.h"
 #include "common/Framework/CObjectWrapper.h"
 #include "common/Framework/CPluginInstanceProxy.h"
+#include "common/Framework/CScriptableObjectHold.h"
 #include "common/Framework/SIdentifierWrapper.h"
 #include "containers/TKXMap.h"
 #include "containers/TKXPair.h"
@@ -78,7 +79,8 @@ class CScriptableObjectBase {
   // The one writer of the property table: stores a copy, then notifies the page.
   bool setPropertyVariant(NPIdentifier name, NPVariant const& value);
 
-  // Publishing from native code. A value that cannot be converted changes nothing.
+  // Publishing from native code. A value that cannot be converted changes nothing, nor does
+  // one whose conversion ran page script that destroyed the instance.
   template <typename V>
   void setPropertyT(char const* name, V const& value);
   void setProperty(char const* name, CObjectWrapper const& value);
@@ -121,7 +123,8 @@ class CScriptableObjectBase {
 
   CKXString quoted(NPIdentifier name) const;
   void registerNotificationMethods();
-  // setPropertyT after the conversion: stores `variant` when `converted`, then releases it.
+  // setPropertyT after the conversion: stores `variant` when `converted` and the instance
+  // still lives (a conversion to a page array runs the page's Array()), then releases it.
   void publishConverted(char const* name, NPVariant& variant, bool converted);
 
   SScriptableNPObject mNPObject;
@@ -137,6 +140,7 @@ class CScriptableObjectBase {
 
 template <typename V>
 void CScriptableObjectBase::setPropertyT(char const* name, V const& value) {
+  CScriptableObjectHold const hold(this);
   NPVariant variant;
   VOID_TO_NPVARIANT(variant);
   bool const converted = TValueConverter<V>::convertValue(mInstanceProxy, value, &variant);

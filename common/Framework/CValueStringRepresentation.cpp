@@ -7,6 +7,7 @@
 #include "common/Framework/CObjectWrapper.h"
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "containers/TKXFormatString.h"
+#include "platform/kx/KXTrace.h"
 
 namespace {
 
@@ -179,4 +180,12 @@ CKXString CValueStringRepresentation::getVariantListJSONStringRepresentation(
   return joinedList(values, count, [&instance](NPVariant const& value) {
     return getVariantJSONStringRepresentation(instance, value);
   });
+}
+
+CKXString CValueStringRepresentation::getCallArgumentsText(CPluginInstanceProxy const& instance,
+                                                           int level, NPVariant const* values,
+                                                           unsigned int count) {
+  if (!KXTrace::isWanted(static_cast<KXTrace::Level>(level))) return CKXString();
+  if (!instance.isValid()) return getVariantListStringRepresentation(values, count);
+  return getVariantListJSONStringRepresentation(instance, values, count);
 }

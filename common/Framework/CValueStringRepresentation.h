@@ -29,6 +29,11 @@ class CValueStringRepresentation {
   static CKXString getVariantListJSONStringRepresentation(CPluginInstanceProxy const& instance,
                                                           NPVariant const* values,
                                                           unsigned int count);
+  // The arguments of a page call for a trace line of `level` (a KXTrace::Level): empty when
+  // no one sees such a line, so that no page script runs for it; the JSON text while the
+  // instance lives; else the plain list text.
+  static CKXString getCallArgumentsText(CPluginInstanceProxy const& instance, int level,
+                                        NPVariant const* values, unsigned int count);
 };
 
 template <>

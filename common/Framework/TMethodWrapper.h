@@ -39,6 +39,8 @@ class TMethodWrapper<TMethodCaller<T, IsConst, R, A...> > : public CMethodWrappe
       reportMethodWrapperFailure(getMethodName(), true);
       return false;
     }
+    // A conversion may run the page's getters, which may destroy the instance.
+    if (!getInstance().isValid()) return false;
     // Nothing after the call touches this wrapper: the method may destroy its object.
     return resultWrapper.callCaller(*mObject, mMethod, parameters);
   }

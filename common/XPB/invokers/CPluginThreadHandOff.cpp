@@ -1,5 +1,6 @@
 #include "common/XPB/invokers/CPluginThreadHandOff.h"
 
+#include "common/Framework/CScriptableObjectHold.h"
 #include "common/XPB/core/CXPBMethodWrapperBase.h"
 #include "common/XPB/core/CXPBRequestContainer.h"
 #include "common/XPB/core/ISequenceNumberKeeper.h"
@@ -21,6 +22,10 @@ void CPluginThreadHandOff::run(void* data) {
   CXPBMethodWrapperBase* method = container->getMethod();
   // The keeper and the method's target die with the object the token names.
   if (handOff->target.isAlive()) {
+    // The call may run page script that frees the plugin object: it stays alive until the
+    // call has returned.
+    CScriptableObjectHold const hold(handOff->target.getHeldPlugin(),
+                                     handOff->target.getHeldObject());
     ISequenceNumberKeeper* keeper = container->getSequenceNrKeeper();
     if (keeper != nullptr) keeper->setClientSequenceNr(container->getClientSequenceNr());
     if (method != nullptr) {

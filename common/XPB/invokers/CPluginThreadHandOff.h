@@ -14,7 +14,8 @@ class CPluginThreadHandOff {
   CPluginThreadHandOff& operator=(CPluginThreadHandOff const&) = delete;
 
   // Plugin thread. Tells the container's keeper its client sequence number, runs the method
-  // wrapper and frees wrapper, container and hand-off. When the target is gone, only frees.
+  // wrapper, holding the token's plugin object meanwhile, and frees wrapper, container and
+  // hand-off. When the target is gone, only frees.
   static void run(void* handOff);
 
  private:

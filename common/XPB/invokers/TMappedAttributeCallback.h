@@ -44,11 +44,17 @@ class TMappedAttributeCallback : public IMappedAttributeCallback {
       scope.sendFormattedError("Vor_FK_XPB Mapped object is null");
       return;
     }
+    // A write runs the object's setter, page script that may destroy the plugin and this
+    // callback with it: what the fallback write needs is copied first.
+    CPluginInstanceProxy const instance(instanceProxy);
+    NPIdentifier const id = identifier();
+    W const fallback = invalidValue;
     scope.sendFormattedMessage(
         "Vor_FK_XPB Mapped XPB attribute updated. Updating property %s for object %p",
         identifierText().c_str(), static_cast<void*>(object.getNPObject()));
     if (state == XPB::DATA_STATE_VALID) {
-      if (object.setPropertyByIdentifier(identifier(), value)) return;
+      if (object.setPropertyByIdentifier(id, value)) return;
+      if (!instance.isValid()) return;
       scope.sendFormattedWarning(
           "Vor_FK_XPB New value of XPB attribute could not be converted to JS type. Invalid "
           "value will be set");
@@ -56,7 +62,7 @@ class TMappedAttributeCallback : public IMappedAttributeCallback {
       scope.sendFormattedWarning(
           "Vor_FK_XPB New state of XPB attribute is invalid. Invalid value will be set");
     }
-    if (!object.setPropertyByIdentifier(identifier(), invalidValue)) {
+    if (!object.setPropertyByIdentifier(id, fallback)) {
       scope.sendFormattedError("Vor_FK_XPB Invalid value could not be set");
     }
   }

@@ -6,6 +6,7 @@
 #include "common/Framework/CPlugin.h"
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "common/Framework/CScriptableObjectBase.h"
+#include "common/Framework/CScriptableObjectHold.h"
 #include "common/XPB/core/CCallbacksMap.h"
 #include "common/XPB/core/CXPBClientConnection.h"
 #include "common/XPB/core/CXPBResponseProcessor.h"
@@ -35,8 +36,9 @@
 //
 // Everything this invoker hands to the plugin thread carries its liveness token, which the
 // destructor clears first: a handler, listener event or mapped update still queued when the
-// invoker goes is freed without running. An invoker whose interface has no client is inert:
-// requests give -1, reads false.
+// invoker goes is freed without running. While one runs, the plugin object (when Plugin is a
+// scriptable object) is held, so page script called by the handler cannot free it. An invoker whose
+// interface has no client is inert: requests give -1, reads false.
 template <class P, class Plugin>
 class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnectionListener {
   template <class M>
@@ -228,6 +230,9 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
                     CObjectWrapper const& invalidValue) {
     (void)proxyMember;
     typedef TMappedAttributeCallback<E, CObjectWrapper> Callback;
+    // The callback's first write may run a page setter that frees the plugin object.
+    CScriptableObjectHold const hold(this->instanceProxy.getPlugin(),
+                                     const_cast<NPObject*>(npObjectOf(plugin)));
     CKXTraceScope scope(KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, mapAttribute));
     if (object.isNull()) {
       scope.sendFormattedError("Vor_FK_XPB Callback object is null");
@@ -241,6 +246,11 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
     NPIdentifier const identifier = instance.getPlugin()->getIdentifier(propertyName);
     bool const ownerObject = object.getNPObject() == npObjectOf(plugin);
     Callback* callback = new Callback(instance, object, identifier, invalidValue, ownerObject);
+    if (!instance.isValid()) {
+      // The page destroyed the instance meanwhile.
+      delete callback;
+      return;
+    }
     callbacks.addCallback(NXPBCommonHelpers::ATTRIBUTE_UPDATE_CALLBACK, updateId,
                           new TXPBResponseMethodWrapper<Callback, void, E, XPB::DataStateType>(
                               *callback, &Callback::onXPBAttributeUpdate, instance, token),
@@ -271,6 +281,7 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
         disconnectDelivered(false),
         listenerInvoker(listener, this->instanceProxy, token),
         subscribedAttributeIds(4) {
+    token.setHeldObject(instance.getPlugin(), const_cast<NPObject*>(npObjectOf(&plugin)));
     if (client == nullptr) return;
     responseProcessor = new CXPBResponseProcessor(callbacks, client);
     sequenceNumberKeeper = responseProcessor;

@@ -20,3 +20,14 @@ void CPInvokerTestPlugin::mapMode(CObjectWrapper const& object) {
   mInvoker->mapAttribute(CInvokerTestProxy::ATTRIBUTE_MODE, &CInvokerTestProxy::onModeUpdate,
                          object, "updateState", CObjectWrapper());
 }
+
+void CPInvokerTestPlugin::listenToNews() {
+  mInvoker->registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK,
+                             CInvokerTestProxy::INFORMATION_NEWS,
+                             &CInvokerTestProxy::informationNews, &CPInvokerTestPlugin::onNews);
+}
+
+void CPInvokerTestPlugin::onNews(CKXString const& text) {
+  getCustomNotificationInvoker("news")(text);
+  ++mNewsDelivered;
+}

@@ -21,6 +21,11 @@ class CPInvokerTestPlugin : public TScriptableObjectWithVersion<CPInvokerTestPlu
   // JavaScript "mapMode(object)": mirrors the mode attribute in object.updateState.
   void mapMode(CObjectWrapper const& object);
 
+  // Fires the page event "news" with each information's text, then counts it.
+  void listenToNews();
+  void onNews(CKXString const& text);
+  int mNewsDelivered = 0;
+
   Invoker& invoker() { return *mInvoker; }
 
  private:

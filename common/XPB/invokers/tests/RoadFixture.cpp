@@ -47,6 +47,13 @@ void RoadFixture::bringDown() {
   ASSERT_FALSE(client()->isXPBConnected());
 }
 
+void RoadFixture::removeEmbed() {
+  if (mInstance != nullptr && mInstance->isAlive()) mInstance->destroy();
+  mPlugin = nullptr;
+  mPage = testhost::CVariant();
+  mPageObjects.clear();
+}
+
 CXPBOStream RoadFixture::echoPayload(int value, char const* text) {
   CXPBOStream out;
   out.write(value);

@@ -30,6 +30,9 @@ class RoadFixture : public CPluginTestFixture {
   void bringUp();
   void bringDown();
 
+  // The page removes the plugin's element: the instance goes and the page drops the object.
+  void removeEmbed();
+
   static CXPBOStream echoPayload(int value, char const* text);
   static CXPBOStream uintPayload(unsigned int value);
 
