@@ -87,7 +87,7 @@ void CXPBClientBase::putSequenceNrMap(int xpbSequenceNr, CRequestData const& rec
 }
 
 void CXPBClientBase::putSequenceNrMap(int xpbSequenceNr, CRequestData const& record,
-                                      unsigned long long processorSerial) {
+                                      unsigned long long processorSerial, unsigned int requestId) {
   CKXScopedLock lock(processorsMutex);
   // A processor that already left would never take the answer; a later one built at its
   // address must not take it either.
@@ -95,16 +95,34 @@ void CXPBClientBase::putSequenceNrMap(int xpbSequenceNr, CRequestData const& rec
   SPendingRequest pending;
   pending.record = record;
   pending.processorSerial = record.responseProcessor->getSerial();
+  pending.requestId = requestId;
   sequenceNrMap.set(xpbSequenceNr, pending);
 }
 
 void CXPBClientBase::answerUnsentRequest(unsigned int requestId, CRequestData const& record,
                                          unsigned long long processorSerial) {
-  CXPBIStream failure;
-  failure.setHeader(XPB::RESULT_NOT_CONNECTED, requestId, 0);
+  SPendingRequest pending;
+  pending.record = record;
+  pending.processorSerial = processorSerial;
+  pending.requestId = requestId;
   CKXScopedLock lock(processorsMutex);
-  if (!isRegisteredLocked(record.responseProcessor, processorSerial)) return;
-  record.responseProcessor->processResponse(failure, record, 0, requestId);
+  failNotConnectedLocked(pending);
+}
+
+void CXPBClientBase::failNotConnectedLocked(SPendingRequest const& pending) {
+  CXPBResponseProcessor* const processor = pending.record.responseProcessor;
+  if (!isRegisteredLocked(processor, pending.processorSerial)) return;
+  CXPBIStream failure;
+  failure.setHeader(XPB::RESULT_NOT_CONNECTED, pending.requestId, 0);
+  processor->processResponse(failure, pending.record, 0, pending.requestId);
+}
+
+void CXPBClientBase::failRequestsInFlightLocked() {
+  TKXMap<int, SPendingRequest> inFlight;
+  inFlight.swap(sequenceNrMap);
+  for (int i = 0; i < static_cast<int>(inFlight.size()); ++i) {
+    failNotConnectedLocked(inFlight.get(i)->second);
+  }
 }
 
 CXPBClientBase::SPendingRequest CXPBClientBase::takeRequestLocked(int xpbSequenceNr) {
@@ -363,6 +381,8 @@ void CXPBClientBase::componentDisconnected() {
     for (int i = 0; i < static_cast<int>(notifications.size()); ++i) {
       implementation->clearNotification(notifications.get(i)->first);
     }
+    // Requests in flight will never be answered now.
+    failRequestsInFlightLocked();
   }
   CKXScopedLock lock(listenersMutex);
   for (IXPBComponentConnectionListener* listener : connectionListeners) {

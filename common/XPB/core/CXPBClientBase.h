@@ -48,13 +48,13 @@ class CXPBClientBase {
 
   // Records of sent requests (bus thread). The record is kept only while its processor is
   // registered; `processorSerial` names the processor that made the request (0: the one
-  // registered at that address now).
+  // registered at that address now); `requestId` is the request's update id.
   void putSequenceNrMap(int xpbSequenceNr, NXPBCommonHelpers::CRequestData const& record);
   void putSequenceNrMap(int xpbSequenceNr, NXPBCommonHelpers::CRequestData const& record,
-                        unsigned long long processorSerial);
-  // Answers a request that was not sent because the peer is not connected: a request
-  // failure with RESULT_NOT_CONNECTED and the request's update id, delivered to the
-  // processor that made the request only, while it is registered (bus thread).
+                        unsigned long long processorSerial,
+                        unsigned int requestId = NXPBCommonHelpers::ALL_REQUESTS_FAILED_ID);
+  // Answers a request that was not sent because its peer is not there: the "not connected"
+  // failure (bus thread). Requests in flight when the peer disconnects get the same.
   void answerUnsentRequest(unsigned int requestId, NXPBCommonHelpers::CRequestData const& record,
                            unsigned long long processorSerial);
   // Takes the record out; {-1, -1, null} for a number below 1 or without a record.
@@ -85,12 +85,18 @@ class CXPBClientBase {
   struct SPendingRequest {
     NXPBCommonHelpers::CRequestData record;
     unsigned long long processorSerial = 0;
+    unsigned int requestId = NXPBCommonHelpers::ALL_REQUESTS_FAILED_ID;
   };
 
   // With processorsMutex held.
   bool isRegisteredLocked(CXPBResponseProcessor* processor,
                           unsigned long long processorSerial) const;
   SPendingRequest takeRequestLocked(int xpbSequenceNr);
+  // The one answer of a request that its peer will never answer: a request failure with
+  // RESULT_NOT_CONNECTED and the request's update id, to the processor that made the
+  // request only, while it is registered.
+  void failNotConnectedLocked(SPendingRequest const& pending);
+  void failRequestsInFlightLocked();
   void dispatchToSubscribersLocked(CXPBIStream& stream, unsigned int updateId);
   void dropRecordsOfLocked(CXPBResponseProcessor* processor);
   void replayCachedAttribute(CXPBResponseProcessor* processor, unsigned int updateId);

@@ -98,8 +98,8 @@ class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
       delete container;
       return;
     }
-    // Set by XPBWire::sendRequest (common/XPB/wire/XPBProxySupport.h) when the proxy could
-    // not send the request for want of a connection.
+    // Set by XPBWire::sendRequest (common/XPB/wire/XPBProxySupport.h): the request's id, and
+    // whether the proxy could not send it for want of a peer.
     XPBWire::unsentRequest().unsent = false;
     int const xpbSequenceNr = method->invoke();
     scope.sendFormattedMessage(
@@ -112,7 +112,7 @@ class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
         mClient->putSequenceNrMap(
             xpbSequenceNr,
             NXPBCommonHelpers::CRequestData(clientSequenceNr, xpbSequenceNr, processor),
-            container->getResponseProcessorSerial());
+            container->getResponseProcessorSerial(), XPBWire::unsentRequest().methodId);
       } else {
         scope.sendFormattedError("Vor_FK_XPB XPB Client is null");
       }

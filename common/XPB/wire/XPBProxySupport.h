@@ -11,10 +11,12 @@ namespace XPBWire {
 // Internal-event type with which a proxy posts to its connection.
 int const PROXY_INTERNAL_EVENT = 103;
 
-// The last request that the calling thread could not send because its client was not
-// connected. The client implementation (common/XPB/core/TRealXPBImplementation.h) clears it
-// before it runs a request on the bus thread and reads it afterwards, to answer the request
-// with a "not connected" failure.
+// The last request that a proxy handled on the calling thread: its id, and whether it was
+// left unsent for want of a peer (the client was not connected, or the peer was already
+// gone when the request was sent, before the client heard of it). The client
+// implementation (common/XPB/core/TRealXPBImplementation.h) clears it before it runs a
+// request on the bus thread and reads it afterwards: a sent request is recorded under its
+// id, an unsent one is answered with a "not connected" failure.
 struct SUnsentRequest {
   bool unsent = false;
   unsigned int methodId = 0;
@@ -25,13 +27,13 @@ inline SUnsentRequest& unsentRequest() {
 }
 
 // Sends request `methodId` with the arguments that `writeArguments(CXPBOStream&)` writes.
-// The bus sequence number of the sent request, or -1 when the client is not connected or
-// an argument could not be stored (the request is then not sent).
+// The bus sequence number of the sent request, or -1 when it was not sent: no peer, or an
+// argument could not be stored.
 template <typename WriteArguments>
 int sendRequest(CXPBClient& client, unsigned int methodId, WriteArguments writeArguments) {
+  unsentRequest().methodId = methodId;
   if (!client.isConnected()) {
     unsentRequest().unsent = true;
-    unsentRequest().methodId = methodId;
     return -1;
   }
   CXPBOStream stream(client.getChannel(), client.getSocket(), client.getStreamArg(),
@@ -39,7 +41,10 @@ int sendRequest(CXPBClient& client, unsigned int methodId, WriteArguments writeA
                      client.getSourceParty(), client.getTargetParty(), 0);
   writeArguments(stream);
   if (!stream.isGood()) return -1;
-  stream.send(-1);
+  if (stream.send(-1) == -1) {
+    unsentRequest().unsent = true;
+    return -1;
+  }
   return stream.getSequenceNr();
 }
 
