@@ -1,7 +1,5 @@
 #include "common/XPB/core/CCallbacksMap.h"
 
-#include "common/XPB/core/CXPBMethodWrapperBase.h"
-
 CCallbacksMap::CCallbacksMap() : mEntries(20), mMutex(true, CKXMutex::NONRECURSIVE) {}
 
 CCallbacksMap::~CCallbacksMap() {
@@ -11,11 +9,9 @@ CCallbacksMap::~CCallbacksMap() {
 
 bool CCallbacksMap::removeAt(int index) {
   if (index < 0) return false;
-  CValue* value = &mEntries.get(index)->second;
-  CXPBMethodWrapperBase* method = value->method;
+  bool const hadWrapper = mEntries.get(index)->second.method != nullptr;
   mEntries.erase(index);
-  delete method;
-  return method != nullptr;
+  return hadWrapper;
 }
 
 void CCallbacksMap::addCallback(NXPBCommonHelpers::eXPBCallbackType type, unsigned int updateId,
@@ -23,9 +19,10 @@ void CCallbacksMap::addCallback(NXPBCommonHelpers::eXPBCallbackType type, unsign
                                 bool secondFlag, bool excludedFromNotification) {
   if (method == nullptr) return;
   CKXScopedLock lock(mMutex);
+  CValue value(type, method, callInPluginThread, secondFlag, excludedFromNotification);
+  value.hold.reset(method);
   removeAt(mEntries.find(updateId));
-  mEntries.insert(updateId,
-                  CValue(type, method, callInPluginThread, secondFlag, excludedFromNotification));
+  mEntries.insert(updateId, value);
 }
 
 void CCallbacksMap::removeCallback(unsigned int updateId) {

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <memory>
+
+#include "common/XPB/core/CXPBMethodWrapperBase.h"
 #include "common/XPB/core/NXPBCommonHelpers.h"
 #include "containers/TKXMap.h"
 #include "containers/TKXVector.h"
 #include "platform/kx/CKXMutex.h"
 
-class CXPBMethodWrapperBase;
-
 // One invoker's handlers: update id to response wrapper, with the handler's kind and its
-// delivery flags. Owns every wrapper; deletes it when its entry is replaced or removed, and
-// when the map is destroyed. Every operation holds the map's mutex.
+// delivery flags. Owns every wrapper; lets it go when its entry is replaced or removed, and
+// when the map is destroyed. A value that getValue returned keeps its wrapper alive, so a
+// wrapper replaced while a dispatch uses it is deleted when that dispatch ends (possibly on
+// the bus thread). Every operation holds the map's mutex.
 class CCallbacksMap {
  public:
   class CValue {
@@ -33,10 +36,14 @@ class CCallbacksMap {
     }
 
     NXPBCommonHelpers::eXPBCallbackType type;
-    CXPBMethodWrapperBase* method;  // belongs to the map
+    CXPBMethodWrapperBase* method;  // belongs to the map and to the copies it handed out
     bool callInPluginThread;
     bool secondFlag;
     bool excludedFromNotification;
+
+   private:
+    friend class CCallbacksMap;
+    std::shared_ptr<CXPBMethodWrapperBase> hold;  // the owner of `method` in the map's values
   };
 
   CCallbacksMap();
@@ -44,8 +51,7 @@ class CCallbacksMap {
   CCallbacksMap(CCallbacksMap const&) = delete;
   CCallbacksMap& operator=(CCallbacksMap const&) = delete;
 
-  // A null method is ignored; an entry already under the id is removed (its wrapper
-  // deleted) first.
+  // A null method is ignored; an entry already under the id is removed first.
   void addCallback(NXPBCommonHelpers::eXPBCallbackType type, unsigned int updateId,
                    CXPBMethodWrapperBase* method, bool callInPluginThread, bool secondFlag,
                    bool excludedFromNotification);
@@ -60,7 +66,7 @@ class CCallbacksMap {
 
  private:
   static bool isNotifyAble(CValue const& value);
-  // Deletes the wrapper of entry `index` and erases it; true when a wrapper was deleted.
+  // Erases entry `index`, letting its wrapper go; true when it had a wrapper.
   bool removeAt(int index);
 
   TKXMap<unsigned int, CValue> mEntries;

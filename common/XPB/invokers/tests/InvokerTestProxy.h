@@ -10,6 +10,15 @@
 #include "platform/xpb/CXPBOStream.h"
 #include "platform/xpb/XPBTypes.h"
 
+class CTestLatch;
+
+// A text whose reader first waits in `sLatch`, when one is set: holds the bus thread inside
+// the decoding of a message.
+struct SLatchedText {
+  CKXString text;
+  static CTestLatch* sLatch;
+};
+
 // A hand-written proxy of a test interface, shaped like the generated ones: requests are
 // sent through the same support as theirs; the update members only name the updates.
 class CInvokerTestProxy : public CXPBClient {
@@ -21,6 +30,7 @@ class CInvokerTestProxy : public CXPBClient {
   static constexpr unsigned int RESPONSE_ECHO = 0x80000000u;
   static constexpr unsigned int RESPONSE_PING = 0x80000001u;
   static constexpr unsigned int INFORMATION_NEWS = 0x80000002u;
+  static constexpr unsigned int INFORMATION_HELD = 0x80000003u;
   static constexpr unsigned int ATTRIBUTE_LEVEL = 0xC0000000u;
   static constexpr unsigned int ATTRIBUTE_MODE = 0xC0000001u;
 
@@ -45,6 +55,7 @@ class CInvokerTestProxy : public CXPBClient {
   virtual void responseEcho(int, CKXString const&) {}
   virtual void responsePing() {}
   virtual void informationNews(CKXString const&) {}
+  virtual void informationHeld(SLatchedText const&) {}
   virtual void onLevelUpdate(unsigned int, XPB::DataStateType) {}
   virtual void onModeUpdate(EMode, XPB::DataStateType) {}
 };
@@ -54,6 +65,11 @@ struct TXPBValueReader<CInvokerTestProxy::EMode> {
   static void read(CXPBIStream const& stream, CInvokerTestProxy::EMode& value) {
     XPBWire::readEnum(stream, value);
   }
+};
+
+template <>
+struct TXPBValueReader<SLatchedText> {
+  static void read(CXPBIStream const& stream, SLatchedText& value);
 };
 
 // An interface whose creator the tests take out of the registry: its invokers find no client.

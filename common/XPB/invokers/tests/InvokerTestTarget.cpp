@@ -48,6 +48,9 @@ void CInvokerTestTarget::onBusNews(CKXString const& text) {
   if (busHook) busHook();
   record("busNews", text.c_str());
 }
+void CInvokerTestTarget::onHeld(SLatchedText const& value) {
+  record("held", value.text.c_str());
+}
 void CInvokerTestTarget::componentConnected() {
   record("connected", "");
 }

@@ -48,6 +48,7 @@ class CInvokerTestTarget : public IXPBComponentConnectionListener {
   void onNews(CKXString const& text);
   void onLevel(unsigned int level, XPB::DataStateType state);
   void onBusNews(CKXString const& text);
+  void onHeld(SLatchedText const& value);
   void componentConnected() override;
   void componentDisconnected() override;
 

@@ -76,6 +76,33 @@ TEST_F(LifetimeTest, DestructorWaitsForTheBusThreadInsideAHandler) {
   EXPECT_EQ(1u, log->count("busNews"));  // the handler finished before its object went
 }
 
+TEST_F(LifetimeTest, HandlerReplacedWhileTheBusThreadDecodesIntoTheOldOne) {
+  start();
+  bringUp();
+  CTestLatch latch;
+  SLatchedText::sLatch = &latch;
+  CInvokerTestTarget target(instance(), false);
+  target.invoker().registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK, P::INFORMATION_HELD,
+                                    &P::informationHeld, &CInvokerTestTarget::onHeld);
+  ASSERT_TRUE(mService.waitForSubscription(P::INFORMATION_HELD, 5000));
+  CXPBOStream text;
+  text.write(CKXString("held"));
+  ASSERT_EQ(1, mService.inform(P::INFORMATION_HELD, text));
+  ASSERT_TRUE(latch.waitHeld(5000));
+  // The new registration subscribes, which waits for the dispatch under way: the latch is
+  // let go from elsewhere once the old wrapper has been replaced.
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    latch.release();
+  });
+  target.invoker().registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK, P::INFORMATION_HELD,
+                                    &P::informationHeld, &CInvokerTestTarget::onHeld);
+  releaser.join();
+  idle();
+  SLatchedText::sLatch = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return target.count("held") == 1; }));
+}
+
 TEST_F(LifetimeTest, ListenerBuiltWhileConnectedHearsAfterTheNextPump) {
   start();
   bringUp();
