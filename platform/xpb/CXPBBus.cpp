@@ -18,6 +18,7 @@
 #include "platform/xpb/CXPBConnection.h"
 #include "platform/xpb/CXPBOStream.h"
 #include "platform/xpb/XPBConnectionImpl.h"
+#include "platform/xpb/XPBFrame.h"
 
 namespace {
 
@@ -257,7 +258,18 @@ bool CXPBBus::isServiceUp(CXPBService const& service) {
   return entry != nullptr && entry->up;
 }
 
+namespace {
+bool frameTooLarge(unsigned int n) {
+  return n > XPBFrame::MESSAGE_HEADER_SIZE &&
+         n - XPBFrame::MESSAGE_HEADER_SIZE > CXPBBus::MAX_MESSAGE_SIZE;
+}
+}  // namespace
+
 bool CXPBBus::queueFrame(int clientHandle, unsigned char* frame, unsigned int n) {
+  if (frameTooLarge(n)) {
+    std::free(frame);
+    return false;
+  }
   SBusState& state = bus();
   std::lock_guard<std::mutex> lock(state.mutex);
   auto found = state.clients.find(clientHandle);
@@ -270,6 +282,7 @@ bool CXPBBus::queueFrame(int clientHandle, unsigned char* frame, unsigned int n)
 
 int CXPBBus::queueToSubscribers(CXPBService& service, unsigned int updateId,
                                 unsigned char const* frame, unsigned int n) {
+  if (frameTooLarge(n)) return 0;
   SBusState& state = bus();
   std::lock_guard<std::mutex> lock(state.mutex);
   SServiceEntry* entry = findEntry(state, service);

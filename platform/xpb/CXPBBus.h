@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/xpb/CXPBStreamBase.h"
+
 #include "platform/xpb/CXPBService.h"
 
 class CXPBClient;
@@ -11,6 +13,10 @@ class CXPBOStream;
 // or service runs code of its own.
 class CXPBBus {
  public:
+  // The largest message the bus carries: a frame of the header and at most this many payload
+  // bytes (what a stream can hold). A larger frame is refused and freed.
+  static constexpr unsigned int MAX_MESSAGE_SIZE = CXPBStreamBase::DEFAULT_CAPACITY_LIMIT;
+
   // Waits until every connection is idle (nothing queued or being delivered); false after
   // `timeoutMs`. A test calls it after making the services talk.
   static bool waitUntilIdle(unsigned int timeoutMs);
@@ -28,6 +34,8 @@ class CXPBBus {
   static bool serviceUp(CXPBService& service);
   static void serviceDown(CXPBService& service);
   static bool isServiceUp(CXPBService const& service);
+  // Both refuse a frame above the header plus MAX_MESSAGE_SIZE; queueFrame frees `frame`
+  // whenever it does not queue it.
   static bool queueFrame(int clientHandle, unsigned char* frame, unsigned int n);
   static int queueToSubscribers(CXPBService& service, unsigned int updateId,
                                 unsigned char const* frame, unsigned int n);

@@ -62,6 +62,10 @@ unsigned int CXPBStreamBase::load(void const* data, unsigned int n) {
     mError = ERROR_INVALID_ARGUMENT;
     return 0;
   }
+  if (n > mCapacityLimit) {
+    mError = ERROR_NO_MEMORY;
+    return 0;
+  }
   // The capacity becomes exactly the data size: nothing behind the data is readable.
   if (n != mCapacity) {
     void* fitted = std::realloc(mBuffer, n);

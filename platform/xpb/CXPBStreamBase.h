@@ -22,7 +22,7 @@ class CXPBStreamBase {
 
   // Makes a copy of n bytes the stream's data, read from the start: size and capacity n,
   // read position 0, error cleared. Returns n, or 0 with ERROR_NO_MEMORY set and no data
-  // when the copy could not be made.
+  // when n is above the capacity limit or the copy could not be made.
   unsigned int load(void const* data, unsigned int n);
 
   // Drops the data and clears the error; the buffer is kept for reuse.

@@ -19,10 +19,16 @@ void writeMap(CXPBOStream& stream, TKXMap<K, V, C> const& map, WriteKey writeKey
   }
 }
 
+template <typename K, typename V, typename C>
+struct TMinEncodedSize<TKXMap<K, V, C>> {
+  static constexpr unsigned int value = 4;
+};
+
 // Empties the map and releases its storage, then reads count entries; of equal keys the
 // first wins. A count of 0 or less leaves the map empty. A count above the bytes that
-// remain sets the stream's error before anything is allocated, and reading stops once the
-// stream is in error (an entry read only in part is not inserted).
+// remain divided by an entry's smallest encoded size sets the stream's error before
+// anything is allocated, and reading stops once the stream is in error (an entry read only
+// in part is not inserted).
 template <typename K, typename V, typename C, typename ReadKey, typename ReadValue>
 void readMap(CXPBIStream const& stream, TKXMap<K, V, C>& map, ReadKey readKey,
              ReadValue readValue) {
@@ -31,7 +37,7 @@ void readMap(CXPBIStream const& stream, TKXMap<K, V, C>& map, ReadKey readKey,
   int count = 0;
   stream.read(count);
   if (!stream.isGood() || count <= 0) return;
-  if (!countFits(stream, count)) {
+  if (!countFits(stream, count, TMinEncodedSize<K>::value + TMinEncodedSize<V>::value)) {
     stream.setError(CXPBStreamBase::ERROR_READ_PAST_END);
     return;
   }

@@ -7,6 +7,7 @@
 #include "platform/xpb/CXPBBus.h"
 #include "platform/xpb/CXPBConnection.h"
 #include "platform/xpb/XPBBefore.h"
+#include "platform/xpb/XPBFrame.h"
 #include "testing/services/CTestBusThread.h"
 #include "testing/services/CTestClient.h"
 #include "testing/services/CTestHoldClient.h"
@@ -179,6 +180,19 @@ TEST_F(XPBBus, SubscriptionsEndWithTheServiceAndNeedItUp) {
   service.down();
   ASSERT_TRUE(service.up());
   EXPECT_EQ(service.inform(0x80000003u, intPayload(9)), 0);
+}
+
+TEST_F(XPBBus, FrameAboveTheMaximumMessageSizeIsRefused) {
+  connect();
+  int const handle = client.getClientHandle();
+  std::vector<unsigned char> frame(XPBFrame::MESSAGE_HEADER_SIZE + CXPBBus::MAX_MESSAGE_SIZE + 1);
+  EXPECT_FALSE(service.sendRawFrame(handle, frame.data(), static_cast<unsigned>(frame.size())));
+  ASSERT_TRUE(client.setNotification(0x80000003u));
+  EXPECT_EQ(0, service.sendToSubscribers(0x202, 0x80000003u, frame.data(),
+                                         static_cast<unsigned>(frame.size())));
+  frame.pop_back();
+  EXPECT_TRUE(service.sendRawFrame(handle, frame.data(), static_cast<unsigned>(frame.size())));
+  EXPECT_TRUE(CXPBBus::waitUntilIdle(kWait));
 }
 
 TEST_F(XPBBus, MalformedFramesAreDroppedOrFailToDecode) {

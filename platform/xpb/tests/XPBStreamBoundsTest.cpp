@@ -110,6 +110,17 @@ TEST(XPBStreamBounds, TheWholeMessageDecodes) {
   EXPECT_STREQ(c.tail.c_str(), "end");
 }
 
+TEST(XPBStreamBounds, LoadHonoursTheCapacityLimit) {
+  unsigned char const bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  CXPBIStream in;
+  in.setCapacityLimit(4);
+  EXPECT_EQ(0u, in.load(bytes, sizeof bytes));
+  EXPECT_EQ(in.getError(), CXPBStreamBase::ERROR_NO_MEMORY);
+  EXPECT_EQ(nullptr, in.getData());
+  EXPECT_EQ(4u, in.load(bytes, 4));
+  EXPECT_TRUE(in.isGood());
+}
+
 TEST(XPBStreamBounds, EveryTruncatedPrefixFailsWithReadPastEnd) {
   CXPBOStream out;
   writeComposite(out);

@@ -94,6 +94,49 @@ TEST(XPBWireList, ImpossibleCountsFailAtOnceWithoutAllocating) {
   }
 }
 
+// A count is checked against the element's smallest size: two 32-bit values cannot be in
+// four bytes, nor three texts in eight.
+TEST(XPBWireList, CountAboveTheRemainingBytesPerElementFailsAtOnce) {
+  TKXVector<int> numbers;
+  CXPBIStream first;
+  loadBytes(first, concat({le32(2), le32(1)}));
+  XPBWire::readList(first, numbers, &XPBWire::readBasic<int>);
+  EXPECT_EQ(first.getError(), CXPBStreamBase::ERROR_READ_PAST_END);
+  EXPECT_EQ(numbers.capacity(), 0u);
+
+  TKXVector<CKXString> texts;
+  CXPBIStream second;
+  loadBytes(second, concat({le32(3), le32(0), le32(0)}));
+  XPBWire::readList(second, texts, &XPBWire::readBasic<CKXString>);
+  EXPECT_EQ(second.getError(), CXPBStreamBase::ERROR_READ_PAST_END);
+  EXPECT_EQ(texts.capacity(), 0u);
+}
+
+// Large elements of a small encoding: the list grows with what is read, not with the count.
+TEST(XPBWireList, GrowsAsElementsAreRead) {
+  struct SLarge {
+    int value = 0;
+    char room[4096];
+  };
+  std::vector<unsigned char> bytes = le32(10000);
+  for (int i = 0; i < 3; ++i) {
+    std::vector<unsigned char> const word = le32(7);
+    bytes.insert(bytes.end(), word.begin(), word.end());
+  }
+  bytes.resize(bytes.size() + 10000 - 12, 0);  // the count fits one byte per element
+  bytes[bytes.size() - 1] = 1;
+  TKXVector<SLarge> list;
+  CXPBIStream stream;
+  loadBytes(stream, bytes);
+  XPBWire::readList(stream, list, [](CXPBIStream const& s, SLarge& element) {
+    s.read(element.value);
+    if (element.value == 0) s.setError(CXPBStreamBase::ERROR_READ_PAST_END);
+  });
+  EXPECT_FALSE(stream.isGood());
+  EXPECT_EQ(list.size(), 4u);
+  EXPECT_LE(list.capacity(), 8u);
+}
+
 TEST(XPBWireList, StopsReadingElementsOnceTheStreamFails) {
   TKXVector<SCounted> list;
   gReads = 0;

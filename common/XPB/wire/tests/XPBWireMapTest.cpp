@@ -58,14 +58,16 @@ TEST(XPBWireMap, ReadEmptiesTheMapFirst) {
 }
 
 TEST(XPBWireMap, HostileCountsEndQuickly) {
-  // A count far above the data fails at once; one that fits but runs short stops at the
-  // first entry that does not read, without inserting it.
+  // A count far above the data fails at once, as does one above the data for entries of at
+  // least eight bytes (an int key and a text's count); one that fits but runs short stops at
+  // the first entry that does not read, without inserting it.
   struct SCase {
     std::vector<unsigned char> bytes;
     size_t entries;
   };
   for (SCase const& c : {SCase{concat({le32(0x7FFFFFFF), entry(1, 'a')}), 0},
-                         SCase{concat({le32(5), entry(1, 'a'), le32(2)}), 1}}) {
+                         SCase{concat({le32(3), entry(1, 'a'), le32(2), le32(9)}), 0},
+                         SCase{concat({le32(2), entry(1, 'a'), le32(2), le32(9)}), 1}}) {
     TIntMap map;
     CXPBIStream stream;
     loadBytes(stream, c.bytes);
