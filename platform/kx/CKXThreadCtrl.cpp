@@ -145,15 +145,17 @@ int CKXThreadCtrl::join(int threadId, int timeoutMs) {
   if (timeoutMs <= 0) {
     result = pthread_join(thread, nullptr);
   } else {
+    // The bound is measured on the monotonic clock: a change of the wall clock neither
+    // shortens nor stretches it.
     timespec deadline;
-    clock_gettime(CLOCK_REALTIME, &deadline);
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += timeoutMs / 1000;
     deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
     if (deadline.tv_nsec >= 1000000000L) {
       deadline.tv_sec += 1;
       deadline.tv_nsec -= 1000000000L;
     }
-    result = pthread_timedjoin_np(thread, nullptr, &deadline);
+    result = pthread_clockjoin_np(thread, nullptr, CLOCK_MONOTONIC, &deadline);
   }
   if (result == 0) {
     pthread_mutex_lock(&gThreadsLock);

@@ -1,5 +1,6 @@
 #include "common/XPB/core/CXPBClientBase.h"
 
+#include "common/XPB/core/CXPBMethodWrapperBase.h"
 #include "common/XPB/core/CXPBResponseProcessor.h"
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/KXOperatingSystem.h"
@@ -223,16 +224,58 @@ void CXPBClientBase::setNotification(CXPBResponseProcessor* processor, unsigned 
   }
 }
 
+namespace {
+
+// The replay of a cached attribute to one processor, run on the bus thread.
+class CCachedAttributeReplay : public CXPBMethodWrapperBase {
+ public:
+  CCachedAttributeReplay(CXPBClientBase& client, CXPBResponseProcessor* processor,
+                         unsigned int updateId)
+      : mClient(client),
+        mProcessor(processor),
+        mSerial(processor->getSerial()),
+        mUpdateId(updateId) {}
+  int invoke() override {
+    mClient.deliverCachedAttribute(mProcessor, mSerial, mUpdateId);
+    return 0;
+  }
+  int invoke(CXPBIStream&, NXPBCommonHelpers::COptionalXPBResponseParameters&) override {
+    return 0;
+  }
+
+ private:
+  CXPBClientBase& mClient;
+  CXPBResponseProcessor* const mProcessor;
+  unsigned long long const mSerial;
+  unsigned int const mUpdateId;
+};
+
+}  // namespace
+
 void CXPBClientBase::replayCachedAttribute(CXPBResponseProcessor* processor,
                                            unsigned int updateId) {
   CKXTraceScope scope(sSetNotification);
-  CKXString const description = getXPBDescription();  // every path below logs
   if (!attributeValueCacher.isDataValid(updateId)) {
     scope.sendFormattedWarning(
         "Vor_FK_XPB invalid attribute cached data for 0x%08X of %s XPB client", updateId,
-        description.c_str());
+        getXPBDescription().c_str());
     return;
   }
+  CXPBMethodWrapperBase* replay = new CCachedAttributeReplay(*this, processor, updateId);
+  IXPBImplementation* implementation = getXPBImplementation();
+  if (implementation == nullptr || implementation->runOnBusThread(replay) == 0) {
+    delete replay;
+    scope.sendFormattedWarning(
+        "Vor_FK_XPB cached attribute 0x%08X of %s XPB client could not be replayed", updateId,
+        getXPBDescription().c_str());
+  }
+}
+
+void CXPBClientBase::deliverCachedAttribute(CXPBResponseProcessor* processor,
+                                            unsigned long long processorSerial,
+                                            unsigned int updateId) {
+  CKXTraceScope scope(sSetNotification);
+  CKXString const description = getXPBDescription();  // every path below logs
   // A copy of the cached bytes, taken outside processorsMutex.
   CXPBIStream cached;
   int size = 0;
@@ -244,10 +287,8 @@ void CXPBClientBase::replayCachedAttribute(CXPBResponseProcessor* processor,
   scope.sendFormattedMessage(
       "Vor_FK_XPB invoke callback for cached attribute 0x%08X of %s XPB client", updateId,
       description.c_str());
-  // Delivered under processorsMutex like every other dispatch, so it never overlaps one of
-  // the bus thread to the same processor.
   CKXScopedLock lock(processorsMutex);
-  if (responseProcessors.find(processor) < 0) return;
+  if (!isRegisteredLocked(processor, processorSerial)) return;
   processor->processResponse(cached, CRequestData(), size, updateId);
 }
 

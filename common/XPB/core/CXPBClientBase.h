@@ -76,6 +76,9 @@ class CXPBClientBase {
   void processResponse(CXPBIStream& stream);
   void componentConnected();
   void componentDisconnected();
+  // The replay of the cached value to a new subscriber, while it is registered.
+  void deliverCachedAttribute(CXPBResponseProcessor* processor, unsigned long long processorSerial,
+                              unsigned int updateId);
 
   // Cached attribute values (any thread), whatever their data state.
   bool getAttributeValue(unsigned int updateId, CXPBIStream& stream) const;
@@ -99,6 +102,9 @@ class CXPBClientBase {
   void failRequestsInFlightLocked();
   void dispatchToSubscribersLocked(CXPBIStream& stream, unsigned int updateId);
   void dropRecordsOfLocked(CXPBResponseProcessor* processor);
+  // A new subscriber of an attribute gets its cached valid value: delivered on the bus
+  // thread, like every other dispatch, so that each handler runs on the thread it was
+  // registered for and never beside another dispatch to the same processor.
   void replayCachedAttribute(CXPBResponseProcessor* processor, unsigned int updateId);
 
   std::atomic<bool> connectWaitGivenUp;

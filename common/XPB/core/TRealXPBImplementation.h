@@ -14,11 +14,13 @@
 
 // The bus side of the client of interface P: the generated proxy P, joined to the bus under
 // its role name, and the glue that hands everything the bus delivers to the client base.
-// Requests cross to the bus thread as internal events with the code REQUEST_EVENT_CODE.
+// Requests cross to the bus thread as internal events with the code REQUEST_EVENT_CODE, the
+// client base's own bus-thread tasks with TASK_EVENT_CODE.
 template <class P>
 class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
  public:
   static const int REQUEST_EVENT_CODE = -98765;
+  static const int TASK_EVENT_CODE = -98766;
 
   explicit TRealXPBImplementation(CXPBConnection& connection)
       : P(TRoleName<P>::getRoleName()), mClient(nullptr), mConnection(&connection) {
@@ -37,6 +39,9 @@ class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
 
   int callRequestAsync(CXPBRequestContainer* container) override {
     return this->postInternalEvent(REQUEST_EVENT_CODE, container);
+  }
+  int runOnBusThread(CXPBMethodWrapperBase* task) override {
+    return this->postInternalEvent(TASK_EVENT_CODE, task);
   }
 
   void setNotification(unsigned int updateId) override { CXPBClient::setNotification(updateId); }
@@ -79,6 +84,12 @@ class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
   void processInternalEvent(int code, void* data) override {
     CKXTraceScope scope(
         KX_TRACE_SCOPE(online_Fennick_common_XPB_TRealXPBImplementation, processInternalEvent));
+    if (code == TASK_EVENT_CODE && data != nullptr) {
+      CXPBMethodWrapperBase* task = static_cast<CXPBMethodWrapperBase*>(data);
+      task->invoke();
+      delete task;
+      return;
+    }
     if (code != REQUEST_EVENT_CODE || data == nullptr) {
       scope.sendFormattedError(
           "Vor_FK_XPB processInternalEvent(), Invalid parameters code = %d, data = <%p>, pid = "
@@ -134,6 +145,10 @@ class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
 
   // A request that will never run: ended as if it had.
   void releaseInternalEvent(int code, void* data) override {
+    if (code == TASK_EVENT_CODE && data != nullptr) {
+      delete static_cast<CXPBMethodWrapperBase*>(data);
+      return;
+    }
     if (code != REQUEST_EVENT_CODE || data == nullptr) return;
     CXPBRequestContainer* container = static_cast<CXPBRequestContainer*>(data);
     delete container->getMethod();

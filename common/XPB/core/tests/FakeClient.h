@@ -8,6 +8,7 @@
 
 #include "common/XPB/core/CCallbacksMap.h"
 #include "common/XPB/core/CXPBClientBase.h"
+#include "common/XPB/core/CXPBMethodWrapperBase.h"
 #include "common/XPB/core/CXPBResponseProcessor.h"
 #include "common/XPB/core/tests/XPBCoreTestSupport.h"
 
@@ -43,6 +44,12 @@ class CFakeImplementation : public IXPBImplementation {
   void setXPBClient(CXPBClientBase*) override {}
   bool isConnected() const override { return connected.load(); }
   int callRequestAsync(CXPBRequestContainer*) override { return 0; }
+  // The test's thread plays the bus thread.
+  int runOnBusThread(CXPBMethodWrapperBase* task) override {
+    task->invoke();
+    delete task;
+    return 1;
+  }
   void setNotification(unsigned int id) override { mLog.add("on " + hex(id)); }
   void clearNotification(unsigned int id) override { mLog.add("off " + hex(id)); }
   CKXString getXPBDescription() const override { return "Fake_1.0"; }

@@ -88,6 +88,26 @@ TEST_F(AttributeTest, AfterTheFirstReadTheCacheAnswersWithoutWaiting) {
   EXPECT_TRUE(pluginSleeps(time).empty());
 }
 
+// A second subscriber gets the cached value on the thread its handler was registered for.
+TEST_F(AttributeTest, ReplayRunsEachHandlerOnItsOwnThread) {
+  bringUp();
+  CInvokerTestTarget first(instance(), false);
+  first.registerAll();
+  mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(3));
+  ASSERT_TRUE(pumpUntil([&] { return first.count("level") == 1; }));
+  for (bool const onBusThread : {true, false}) {
+    SCOPED_TRACE(onBusThread ? "bus-thread handler" : "plugin-thread handler");
+    CInvokerTestTarget late(instance(), false);
+    late.invoker().registerCallback(P::ATTRIBUTE_LEVEL, &P::onLevelUpdate,
+                                    &CInvokerTestTarget::onLevel, !onBusThread);
+    idle();
+    ASSERT_TRUE(pumpUntil([&] { return late.count("level") == 1; }));
+    SHandled const replay = late.handled()[0];
+    EXPECT_EQ("3,2", replay.arguments);
+    EXPECT_EQ(onBusThread, replay.threadId != mPluginThread);
+  }
+}
+
 TEST_F(AttributeTest, IdNotRegisteredNeverWaits) {
   bringUp();
   mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(5));

@@ -31,3 +31,15 @@ void CPInvokerTestPlugin::onNews(CKXString const& text) {
   getCustomNotificationInvoker("news")(text);
   ++mNewsDelivered;
 }
+
+std::atomic<int> CPInvokerTestPlugin::sBusNews{0};
+
+void CPInvokerTestPlugin::listenToNewsOnBusThread() {
+  mInvoker->registerCallback(
+      NXPBCommonHelpers::INFORMATION_CALLBACK, CInvokerTestProxy::INFORMATION_NEWS,
+      &CInvokerTestProxy::informationNews, &CPInvokerTestPlugin::onBusNews, false);
+}
+
+void CPInvokerTestPlugin::onBusNews(CKXString const&) {
+  sBusNews.fetch_add(1);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "common/Framework/CObjectWrapper.h"
@@ -25,6 +26,10 @@ class CPInvokerTestPlugin : public TScriptableObjectWithVersion<CPInvokerTestPlu
   void listenToNews();
   void onNews(CKXString const& text);
   int mNewsDelivered = 0;
+  // Counts each information on the bus thread, in sBusNews.
+  void listenToNewsOnBusThread();
+  void onBusNews(CKXString const& text);
+  static std::atomic<int> sBusNews;
 
   Invoker& invoker() { return *mInvoker; }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "common/XPB/invokers/tests/RoadFixture.h"
+#include "platform/kx/testing/CKXVirtualTime.h"
 #include "platform/xpb/CXPBOStream.h"
 #include "testing/services/CTestLatch.h"
 
@@ -101,6 +102,34 @@ TEST_F(LifetimeTest, HandlerReplacedWhileTheBusThreadDecodesIntoTheOldOne) {
   idle();
   SLatchedText::sLatch = nullptr;
   ASSERT_TRUE(pumpUntil([&] { return target.count("held") == 1; }));
+}
+
+// Removing a processor waits only for a dispatch under way; a bus-thread handler returns
+// promptly, so NPP_Destroy returns at once while informations keep arriving.
+TEST_F(LifetimeTest, PromptBusThreadHandlerLetsDestroyReturnAtOnce) {
+  start();
+  bringUp();
+  CPInvokerTestPlugin::sBusNews.store(0);
+  mPlugin->listenToNewsOnBusThread();
+  ASSERT_TRUE(mService.waitForSubscription(P::INFORMATION_NEWS, 5000));
+  std::atomic<bool> informing(true);
+  std::thread informer([&] {
+    CXPBOStream news;
+    news.write(CKXString("tick"));
+    while (informing.load()) {
+      mService.inform(P::INFORMATION_NEWS, news);
+      std::this_thread::yield();
+    }
+  });
+  while (CPInvokerTestPlugin::sBusNews.load() < 20) std::this_thread::yield();
+  CKXVirtualTime time;
+  auto const before = std::chrono::steady_clock::now();
+  removeEmbed();
+  auto const took = std::chrono::steady_clock::now() - before;
+  informing.store(false);
+  informer.join();
+  EXPECT_LT(took, std::chrono::milliseconds(500));
+  for (SKXSleep const& sleep : time.sleeps()) EXPECT_NE(mPluginThread, sleep.threadId);
 }
 
 TEST_F(LifetimeTest, ListenerBuiltWhileConnectedHearsAfterTheNextPump) {
