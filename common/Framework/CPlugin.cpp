@@ -1,5 +1,6 @@
 #include "common/Framework/CPlugin.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include <new>
@@ -45,8 +46,13 @@ CPlugin::CPlugin(NPNetscapeFuncs* browserFuncs, NPPluginFuncs* pluginFuncs,
         static_cast<unsigned int>(NP_VERSION_MAJOR), static_cast<unsigned int>(NP_VERSION_MINOR));
     return;
   }
+  // Whole entries only: an entry that the size cuts counts as missing.
   size_t copied = browserFuncs->size;
   if (copied > NP_BROWSER_FUNCS_REQUIRED_SIZE) copied = NP_BROWSER_FUNCS_REQUIRED_SIZE;
+  size_t const firstEntry = offsetof(NPNetscapeFuncs, geturl);
+  if (copied > firstEntry) {
+    copied = firstEntry + (copied - firstEntry) / sizeof(void*) * sizeof(void*);
+  }
   memcpy(&mBrowserFuncs, browserFuncs, copied);
   mBrowserFuncs.size = static_cast<uint16_t>(copied);
 
@@ -74,6 +80,36 @@ CPlugin::~CPlugin() {
     delete mConnection;
     mConnection = nullptr;
   }
+}
+
+void CPlugin::shutDown(CPlugin* plugin) {
+  if (plugin == nullptr) return;
+  CKXTraceScope trace(gsTraceServerScopeDef_online_Fennick_common_Framework_CPlugin_constructor);
+  if (!plugin->mInstances.empty()) {
+    trace.sendFormattedWarning("Vor_FK_Framework %d plugin instances are still alive at shut-down",
+                               static_cast<int>(plugin->mInstances.size()));
+  }
+  while (!plugin->mInstances.empty()) delete plugin->mInstances.back();
+  if (plugin->mLiveObjects > 0) {
+    trace.sendFormattedWarning(
+        "Vor_FK_Framework %d plugin objects are still held by the page at shut-down",
+        plugin->mLiveObjects);
+    plugin->mShutDown = true;
+    return;
+  }
+  delete plugin;
+}
+
+void CPlugin::addInstance(CPluginInstance* instance) const {
+  mInstances.push_back(instance);
+}
+
+void CPlugin::removeInstance(CPluginInstance* instance) const {
+  mInstances.remove(instance);
+}
+
+void CPlugin::removeScriptableObject() const {
+  if (--mLiveObjects == 0 && mShutDown) delete this;
 }
 
 void CPlugin::fillPluginFuncs(NPPluginFuncs& pluginFuncs, NPP_NewProcPtr newInstance) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/TKXVector.h"
 #include "platform/kx/CKXString.h"
 #include "platform/npapi/npapi.h"
 #include "platform/npapi/npfunctions.h"
@@ -12,6 +13,10 @@ class CXPBClientConnection;
 // Keeps a private copy of the browser's function table and wraps the browser functions the
 // framework uses; a missing table entry is reported by name and answered with a neutral value.
 // Owns the bus connection. Plugin thread only.
+//
+// Shut-down (shutDown) destroys the instances still alive, as NPP_Destroy does. Plugin
+// objects that the page still holds keep the plugin (and its bus) alive until the last of
+// them is released; then it is deleted.
 class CPlugin {
  public:
   // `result` is 0 when the object is usable; 1 (generic), 3 (bad function table) otherwise.
@@ -21,6 +26,16 @@ class CPlugin {
   virtual ~CPlugin();
   CPlugin(CPlugin const&) = delete;
   CPlugin& operator=(CPlugin const&) = delete;
+
+  // NP_Shutdown: destroys the live instances, then deletes the plugin now or, while the page
+  // still holds plugin objects, when the last of them goes.
+  static void shutDown(CPlugin* plugin);
+  // Kept by the instances and the scriptable objects, each while it lives.
+  void addInstance(CPluginInstance* instance) const;
+  void removeInstance(CPluginInstance* instance) const;
+  void addScriptableObject() const { ++mLiveObjects; }
+  // May delete the plugin: the caller's last use of it.
+  void removeScriptableObject() const;
 
   CXPBClientConnection* getXPBConnection() const { return mConnection; }
   void startXPBClientConnection();
@@ -96,4 +111,7 @@ class CPlugin {
   NPIdentifier mTraceErrorId = nullptr;
   NPIdentifier mTraceFatalErrorId = nullptr;
   CXPBClientConnection* mConnection = nullptr;
+  mutable TKXVector<CPluginInstance*> mInstances;
+  mutable int mLiveObjects = 0;
+  bool mShutDown = false;
 };

@@ -45,6 +45,7 @@ CPluginInstance::CPluginInstance(CPlugin& plugin, char* mimeType, NPNetscapeFunc
       mMimeType(mimeType),
       mLock(CPluginInstanceLock::create()) {
   CKXTraceScope trace(SCOPE(constructor));
+  mPlugin->addInstance(this);
   if (mNpp == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPP is null");
     return;
@@ -105,6 +106,7 @@ CPluginInstance::~CPluginInstance() {
   if (mNpp != nullptr && mNpp->pdata == this) mNpp->pdata = nullptr;
   mNpp = nullptr;
   if (mLock != nullptr) mLock->release();
+  mPlugin->removeInstance(this);
 }
 
 void CPluginInstance::addReferencingProxy(CPluginInstanceProxy* proxy) const {

@@ -40,6 +40,7 @@ CScriptableObjectBase::CScriptableObjectBase(CPluginInstanceProxy const& instanc
   mNPObject._class = nullptr;
   mNPObject.referenceCount = 0;
   mNPObject.owner = this;
+  mInstanceProxy.getPlugin()->addScriptableObject();
   if (registerNotificationMethods) {
     this->registerNotificationMethods();
   }
@@ -59,6 +60,9 @@ CScriptableObjectBase::~CScriptableObjectBase() {
     VOID_TO_NPVARIANT(mProperties[i].second);
   }
   mProperties.clear();
+  mNotifications.clear();
+  // Last: after a shut-down this may delete the plugin.
+  plugin->removeScriptableObject();
 }
 
 void CScriptableObjectBase::registerNotificationMethods() {

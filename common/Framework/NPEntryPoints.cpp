@@ -57,7 +57,7 @@ NP_VISIBLE NPError NP_Shutdown(void) {
     return NPERR_NO_ERROR;
   }
   trace.sendFormattedMessage("Vor_FK_Framework Shutting down browser plugin");
-  delete sPlugin;
+  CPlugin::shutDown(sPlugin);
   sPlugin = nullptr;
   return NPERR_NO_ERROR;
 }

@@ -14,6 +14,7 @@ namespace {
 struct SThread {
   pthread_t handle;
   bool detached;
+  bool finished;  // its body has returned
 };
 
 // Threads started here, by system thread id: joinable ones until joined, detached ones
@@ -21,6 +22,24 @@ struct SThread {
 pthread_mutex_t gThreadsLock = PTHREAD_MUTEX_INITIALIZER;
 std::map<int, SThread>* gThreads = nullptr;
 int gStartFailures = 0;
+
+// Signalled under gThreadsLock when a joinable thread's body has returned; waits on it are
+// measured on the monotonic clock.
+pthread_cond_t gThreadEnded;
+pthread_once_t gThreadEndedOnce = PTHREAD_ONCE_INIT;
+
+void makeThreadEnded() {
+  pthread_condattr_t attributes;
+  pthread_condattr_init(&attributes);
+  pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
+  pthread_cond_init(&gThreadEnded, &attributes);
+  pthread_condattr_destroy(&attributes);
+}
+
+pthread_cond_t& threadEnded() {
+  pthread_once(&gThreadEndedOnce, makeThreadEnded);
+  return gThreadEnded;
+}
 
 std::map<int, SThread>& threads() {
   if (gThreads == nullptr) {
@@ -45,7 +64,7 @@ void* threadMain(void* argument) {
   bool const detached = start->detached;
   int const self = KXOperatingSystem::getCurrentTID();
   pthread_mutex_lock(&gThreadsLock);
-  threads()[self] = SThread{pthread_self(), detached};
+  threads()[self] = SThread{pthread_self(), detached, false};
   pthread_mutex_unlock(&gThreadsLock);
 
   pthread_mutex_lock(&start->lock);
@@ -56,11 +75,15 @@ void* threadMain(void* argument) {
 
   runnable->run();
 
+  pthread_cond_t& ended = threadEnded();
+  pthread_mutex_lock(&gThreadsLock);
   if (detached) {
-    pthread_mutex_lock(&gThreadsLock);
     threads().erase(self);
-    pthread_mutex_unlock(&gThreadsLock);
+  } else {
+    threads()[self].finished = true;
+    pthread_cond_broadcast(&ended);
   }
+  pthread_mutex_unlock(&gThreadsLock);
   return nullptr;
 }
 
@@ -128,6 +151,7 @@ int CKXThreadCtrl::startThread(IRunnable& runnable, bool detached, int priority,
 }
 
 int CKXThreadCtrl::join(int threadId, int timeoutMs) {
+  pthread_cond_t& ended = threadEnded();
   pthread_mutex_lock(&gThreadsLock);
   auto const found = threads().find(threadId);
   if (found == threads().end()) {
@@ -138,15 +162,9 @@ int CKXThreadCtrl::join(int threadId, int timeoutMs) {
     pthread_mutex_unlock(&gThreadsLock);
     return EINVAL;
   }
-  pthread_t const thread = found->second.handle;
-  pthread_mutex_unlock(&gThreadsLock);
-
-  int result;
-  if (timeoutMs <= 0) {
-    result = pthread_join(thread, nullptr);
-  } else {
+  if (timeoutMs > 0) {
     // The bound is measured on the monotonic clock: a change of the wall clock neither
-    // shortens nor stretches it.
+    // shortens nor stretches it. The join itself follows once the body has returned.
     timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += timeoutMs / 1000;
@@ -155,8 +173,18 @@ int CKXThreadCtrl::join(int threadId, int timeoutMs) {
       deadline.tv_sec += 1;
       deadline.tv_nsec -= 1000000000L;
     }
-    result = pthread_clockjoin_np(thread, nullptr, CLOCK_MONOTONIC, &deadline);
+    while (!found->second.finished) {
+      if (pthread_cond_timedwait(&ended, &gThreadsLock, &deadline) == ETIMEDOUT &&
+          !found->second.finished) {
+        pthread_mutex_unlock(&gThreadsLock);
+        return ETIMEDOUT;
+      }
+    }
   }
+  pthread_t const thread = found->second.handle;
+  pthread_mutex_unlock(&gThreadsLock);
+
+  int const result = pthread_join(thread, nullptr);
   if (result == 0) {
     pthread_mutex_lock(&gThreadsLock);
     threads().erase(threadId);

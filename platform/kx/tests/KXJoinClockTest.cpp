@@ -1,25 +1,28 @@
-// The bounded join measures its bound on the monotonic clock. The test sees the clock the
-// join asks for by standing in front of the C library's clock-join function.
+// The bounded join measures its bound on the monotonic clock. The test sees which clock the
+// wait is set up with, and that no wall-clock join is used, by standing in front of the C
+// library's functions.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <time.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/kx/CKXThreadCtrl.h"
 
 namespace {
-std::atomic<int> gJoinClock{-1};
+std::atomic<int> gConditionClock{-1};
 std::atomic<int> gWallClockJoins{0};
 }  // namespace
 
-extern "C" int pthread_clockjoin_np(pthread_t thread, void** result, clockid_t clock,
-                                    timespec const* deadline) {
-  typedef int (*Join)(pthread_t, void**, clockid_t, timespec const*);
-  static Join const next = reinterpret_cast<Join>(dlsym(RTLD_NEXT, "pthread_clockjoin_np"));
-  gJoinClock.store(static_cast<int>(clock));
-  return next(thread, result, clock, deadline);
+extern "C" int pthread_condattr_setclock(pthread_condattr_t* attributes, clockid_t clock) {
+  typedef int (*SetClock)(pthread_condattr_t*, clockid_t);
+  static SetClock const next =
+      reinterpret_cast<SetClock>(dlsym(RTLD_NEXT, "pthread_condattr_setclock"));
+  gConditionClock.store(static_cast<int>(clock));
+  return next(attributes, clock);
 }
 
 extern "C" int pthread_timedjoin_np(pthread_t thread, void** result, timespec const* deadline) {
@@ -31,18 +34,23 @@ extern "C" int pthread_timedjoin_np(pthread_t thread, void** result, timespec co
 
 namespace {
 
-class CShortRun : public CKXThreadCtrl::IRunnable {
+class CTimedRun : public CKXThreadCtrl::IRunnable {
  public:
-  void run() override {}
+  explicit CTimedRun(int ms) : mMs(ms) {}
+  void run() override { std::this_thread::sleep_for(std::chrono::milliseconds(mMs)); }
+
+ private:
+  int const mMs;
 };
 
 TEST(KXJoinClock, BoundedJoinWaitsOnTheMonotonicClock) {
-  CShortRun body;
-  int const id = CKXThreadCtrl::startThread(body, false, CKXThreadCtrl::DEFAULTPRIORITY,
+  CTimedRun slow(300);
+  int const id = CKXThreadCtrl::startThread(slow, false, CKXThreadCtrl::DEFAULTPRIORITY,
                                             CKXThreadCtrl::DEFAULTSTACKSIZE);
   ASSERT_NE(0, id);
+  EXPECT_EQ(ETIMEDOUT, CKXThreadCtrl::join(id, 20));
   EXPECT_EQ(0, CKXThreadCtrl::join(id, 5000));
-  EXPECT_EQ(static_cast<int>(CLOCK_MONOTONIC), gJoinClock.load());
+  EXPECT_EQ(static_cast<int>(CLOCK_MONOTONIC), gConditionClock.load());
   EXPECT_EQ(0, gWallClockJoins.load());
 }
 

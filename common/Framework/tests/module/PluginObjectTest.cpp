@@ -81,6 +81,19 @@ TEST_F(PluginObjectTest, ShorterBrowserTableLeavesLaterEntriesNull) {
   EXPECT_EQ(browser.stringIdentifier("name"), id);
 }
 
+// A size that cuts an entry: the cut entry counts as missing, like those beyond.
+TEST_F(PluginObjectTest, BrowserTableCutInsideAnEntryCopiesWholeEntriesOnly) {
+  uint16_t const size = offsetof(NPNetscapeFuncs, retainobject) + sizeof(void*) / 2;
+  browser.setTableSize(size);
+  browser.poisonEntry(&NPNetscapeFuncs::retainobject);
+  CPlugin& p = makePlugin();
+  EXPECT_EQ(offsetof(NPNetscapeFuncs, retainobject), p.getBrowserFuncs().size);
+  EXPECT_EQ(nullptr, p.getBrowserFuncs().retainobject);
+  NPObject* window = &browser.window();
+  EXPECT_EQ(nullptr, p.retainObject(window));
+  EXPECT_TRUE(errorOn("retainObject", "Vor_FK_Framework NPN_RetainObject is null"));
+}
+
 TEST_F(PluginObjectTest, MissingEntriesAreReportedByNameAndGiveTheirFallback) {
   browser.clearEntry(&NPNetscapeFuncs::memalloc);
   browser.clearEntry(&NPNetscapeFuncs::memfree);

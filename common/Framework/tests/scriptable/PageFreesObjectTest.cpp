@@ -3,6 +3,7 @@
 // under way must touch nothing freed and call no page function for the gone instance.
 #include <functional>
 
+#include "common/Framework/NPEntryPoints.h"
 #include "common/Framework/tests/scriptable/ScriptableFixture.h"
 #include "platform/kx/KXTrace.h"
 
@@ -140,6 +141,20 @@ TEST_F(PageFreesObjectTest, NotificationRemovingTheElementStopsTheFiring) {
   EXPECT_EQ(0u,
             mTrace.count("Vor_FK_Framework invokeDefault is called after plugin instance has been "
                          "destroyed"));
+}
+
+// NP_Shutdown while an instance lives and the page holds the plugin object: the instance is
+// destroyed at once, and the plugin lives on until the page lets the object go.
+TEST_F(PageFreesObjectTest, ShutDownWithALiveInstanceAndAPageHeldObject) {
+  plugin().setProperty("x", 1);
+  CJSFunction* notified = mBrowser.newFunction();
+  addOnUpdate("x", notified);
+  EXPECT_EQ(NPERR_NO_ERROR, NP_Shutdown());
+  EXPECT_EQ(nullptr, mInstance->npp()->pdata);
+  ASSERT_TRUE(mPluginAlive);
+  EXPECT_EQ(1, property("x").toInt());
+  destroyPage();  // NPP_Destroy finds no instance; the last release ends the plugin
+  EXPECT_FALSE(mPluginAlive);
 }
 
 }  // namespace
