@@ -158,8 +158,9 @@ NPIdentifier CPlugin::getIdentifierAlternativeName(NPIdentifier identifier) cons
 
 bool CPlugin::copyVariant(NPVariant& to, NPVariant const& from) const {
   CKXTraceScope trace(SCOPE(copyVariant));
-  to.type = from.type;
-  switch (from.type) {
+  uint32_t const type = NPVARIANT_TYPE_WORD(&from);
+  memcpy(&to.type, &type, sizeof type);
+  switch (type) {
     case NPVariantType_Void:
     case NPVariantType_Null:
       to.value.objectValue = nullptr;

@@ -104,10 +104,7 @@ CKXString CValueStringRepresentation::getValueStringRepresentation<NPObject*>(
 template <>
 CKXString CValueStringRepresentation::getValueStringRepresentation<NPVariant>(
     NPVariant const& value) {
-  // The type word as a number: a variant from outside may hold any value.
-  unsigned int typeNumber = 0;
-  static_assert(sizeof(typeNumber) == sizeof(value.type), "type word size");
-  memcpy(&typeNumber, &value.type, sizeof(typeNumber));
+  unsigned int const typeNumber = NPVARIANT_TYPE_WORD(&value);
   switch (typeNumber) {
     case NPVariantType_Void:
       return CKXString("<void>");

@@ -101,6 +101,10 @@ struct TValueConverter<NPVariant> {
                            NPVariant* to);
 };
 
+// The most elements an array-like page value may claim: a larger "length", or one that is
+// no whole number from 0, fails the conversion before any element is read.
+constexpr int MAX_ARRAY_LIKE_LENGTH = 1000000;
+
 // Vectors read any object with a numeric "length" (the target is emptied first; elements
 // read before a failing one stay) and are written as a new window.Array().
 template <>

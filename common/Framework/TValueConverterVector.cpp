@@ -7,8 +7,8 @@
 
 namespace {
 
-// Any object with a numeric "length": the target is emptied first; the elements read before
-// a failing one stay in it.
+// Any object with a "length" that is a whole number up to MAX_ARRAY_LIKE_LENGTH: the target
+// is emptied first; the elements read before a failing one stay in it.
 template <typename E>
 bool readArrayLike(CPluginInstanceProxy const& instance, NPVariant const* from, TKXVector<E>& to) {
   TKXVector<E>().swap(to);
@@ -19,10 +19,14 @@ bool readArrayLike(CPluginInstanceProxy const& instance, NPVariant const* from, 
   if (!TValueConverter<CObjectWrapper>::convertValue(instance, from, object) || object.isNull()) {
     return false;
   }
-  int length = 0;
-  if (!object.getProperty("length", length)) {
+  // A whole number from 0 to the stated maximum; anything else is no length.
+  double claimed = -1;
+  if (!object.getProperty("length", claimed) || !(claimed >= 0) ||
+      claimed > MAX_ARRAY_LIKE_LENGTH ||
+      claimed != static_cast<double>(static_cast<int>(claimed))) {
     return false;
   }
+  int const length = static_cast<int>(claimed);
   for (int i = 0; i < length; ++i) {
     E element{};
     if (!object.getProperty(i, element)) {

@@ -95,13 +95,20 @@ struct NPObject {
   // Objects of a class with its own allocate() carry their data after these fields.
 };
 
-#define NPVARIANT_IS_VOID(_v) ((_v).type == NPVariantType_Void)
-#define NPVARIANT_IS_NULL(_v) ((_v).type == NPVariantType_Null)
-#define NPVARIANT_IS_BOOLEAN(_v) ((_v).type == NPVariantType_Bool)
-#define NPVARIANT_IS_INT32(_v) ((_v).type == NPVariantType_Int32)
-#define NPVARIANT_IS_DOUBLE(_v) ((_v).type == NPVariantType_Double)
-#define NPVARIANT_IS_STRING(_v) ((_v).type == NPVariantType_String)
-#define NPVARIANT_IS_OBJECT(_v) ((_v).type == NPVariantType_Object)
+// The type word read as a number: a variant from outside may hold any value, which is no
+// NPVariantType to load.
+static inline uint32_t NPVARIANT_TYPE_WORD(NPVariant const* variant) {
+  uint32_t word;
+  memcpy(&word, &variant->type, sizeof word);
+  return word;
+}
+#define NPVARIANT_IS_VOID(_v) (NPVARIANT_TYPE_WORD(&(_v)) == NPVariantType_Void)
+#define NPVARIANT_IS_NULL(_v) (NPVARIANT_TYPE_WORD(&(_v)) == NPVariantType_Null)
+#define NPVARIANT_IS_BOOLEAN(_v) (NPVARIANT_TYPE_WORD(&(_v)) == NPVariantType_Bool)
+#define NPVARIANT_IS_INT32(_v) (NPVARIANT_TYPE_WORD(&(_v)) == NPVariantType_Int32)
+#define NPVARIANT_IS_DOUBLE(_v) (NPVARIANT_TYPE_WORD(&(_v)) == NPVariantType_Double)
+#define NPVARIANT_IS_STRING(_v) (NPVARIANT_TYPE_WORD(&(_v)) == NPVariantType_String)
+#define NPVARIANT_IS_OBJECT(_v) (NPVARIANT_TYPE_WORD(&(_v)) == NPVariantType_Object)
 
 #define NPVARIANT_TO_BOOLEAN(_v) ((_v).value.boolValue)
 #define NPVARIANT_TO_INT32(_v) ((_v).value.intValue)

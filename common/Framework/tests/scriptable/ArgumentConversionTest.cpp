@@ -1,5 +1,6 @@
 #include <limits.h>
 #include <math.h>
+#include <string.h>
 
 #include "common/Framework/CPlugin.h"
 #include "common/Framework/TValueConverter.h"
@@ -148,7 +149,7 @@ TEST_F(ArgumentConversionTest, VectorsReadAnyObjectWithANumericLength) {
     bool accepted;
   } const cases[] = {
       {"{length: 0}", arrayLike({}, CVariant(int32_t(0))), true},
-      {"{length: -1}", arrayLike({CVariant("a")}, CVariant(int32_t(-1))), true},
+      {"{length: -1}", arrayLike({CVariant("a")}, CVariant(int32_t(-1))), false},
       {"no length", arrayLike({CVariant("a")}, CVariant()), false},
       {"string length", arrayLike({CVariant("a")}, CVariant("1")), false},
       {"[\"a\", 1]", array({CVariant("a"), CVariant(int32_t(1))}), false},
@@ -162,6 +163,49 @@ TEST_F(ArgumentConversionTest, VectorsReadAnyObjectWithANumericLength) {
       EXPECT_TRUE(plugin().mStrings.empty()) << c.label;
     }
   }
+}
+
+// A length that is no whole number from 0 to the maximum fails before any element is read.
+TEST_F(ArgumentConversionTest, HostileArrayLikeLengthsFailWithoutReadingElements) {
+  struct {
+    char const* label;
+    CVariant length;
+  } const cases[] = {
+      {"2^31-1", CVariant(int32_t(INT_MAX))},
+      {"one above the maximum", CVariant(int32_t(MAX_ARRAY_LIKE_LENGTH + 1))},
+      {"1e300", CVariant(1e300)},
+      {"1.5", CVariant(1.5)},
+      {"-1", CVariant(int32_t(-1))},
+      {"NaN", CVariant(NAN)},
+  };
+  for (auto const& c : cases) {
+    CVariant const argument = arrayLike({CVariant("a"), CVariant("b")}, c.length);
+    int const before = mBrowser.callCount("NPN_HasProperty");
+    EXPECT_FALSE(call("takeStrings", {argument})) << c.label;
+    EXPECT_EQ(1, mBrowser.callCount("NPN_HasProperty") - before) << c.label;  // "length" only
+    EXPECT_TRUE(mTrace.containsText("Vor_FK_Framework Invoke(takeStrings): Invalid arguments"));
+  }
+}
+
+// A type word outside the NPAPI types is no value of any kind: every converter refuses it.
+TEST_F(ArgumentConversionTest, UnknownVariantTypeFailsEveryConversion) {
+  NPVariant hostile;
+  memset(&hostile, 0, sizeof hostile);
+  uint32_t const word = 77;
+  memcpy(&hostile.type, &word, sizeof word);
+  NPObject* object = pluginObject();
+  for (char const* method :
+       {"takeInt", "takeBool", "takeString", "takeObject", "takeObjects", "pick"}) {
+    NPVariant result;
+    VOID_TO_NPVARIANT(result);
+    EXPECT_FALSE(
+        object->_class->invoke(object, mBrowser.stringIdentifier(method), &hostile, 1, &result))
+        << method;
+  }
+  NPVariant copy;
+  EXPECT_FALSE(instance().getPlugin()->copyVariant(copy, hostile));
+  EXPECT_TRUE(NPVARIANT_IS_VOID(copy));
+  EXPECT_TRUE(mTrace.containsText("Vor_FK_Framework Unknown variant type"));
 }
 
 TEST_F(ArgumentConversionTest, FailedVectorKeepsTheElementsReadBeforeTheBadOne) {
