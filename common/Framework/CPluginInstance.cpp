@@ -3,6 +3,7 @@
 #include "common/Framework/CPlugin.h"
 #include "common/Framework/CPluginInstanceLock.h"
 #include "common/Framework/CPluginInstanceProxy.h"
+#include "common/Framework/CPluginThreadCalls.h"
 #include "common/Framework/IPluginRegistration.h"
 #include "common/Framework/IScriptableObjectCreator.h"
 #include "platform/kx/CKXTraceScope.h"
@@ -98,6 +99,8 @@ CPluginInstance::~CPluginInstance() {
     }
     mProxies.clear();
   }
+  // No call can be posted any more: what the browser still holds is freed here.
+  CPluginThreadCalls::discardAll(this);
   if (mWindowObject != nullptr) mPlugin->releaseObject(mWindowObject);
   if (mScriptableObject != nullptr) mPlugin->releaseObject(mScriptableObject);
   mWindowObject = nullptr;
@@ -209,12 +212,15 @@ bool CPluginInstance::setProperty(NPObject* object, NPIdentifier name,
   return mBrowserFuncs.setproperty(mNpp, object, name, value);
 }
 
-bool CPluginInstance::pluginThreadAsyncCall(void (*function)(void*), void* data) const {
+bool CPluginInstance::pluginThreadAsyncCall(void (*function)(void*), void* data,
+                                            void (*discard)(void*)) const {
   CKXTraceScope trace(SCOPE(pluginThreadAsyncCall));
   if (mBrowserFuncs.pluginthreadasynccall == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_PluginThreadAsyncCall is null");
     return false;
   }
-  mBrowserFuncs.pluginthreadasynccall(mNpp, function, data);
+  // The instance keeps the call until it runs, and frees it when the instance goes first.
+  mBrowserFuncs.pluginthreadasynccall(mNpp, &CPluginThreadCalls::run,
+                                      CPluginThreadCalls::add(this, function, data, discard));
   return true;
 }

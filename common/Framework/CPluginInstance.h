@@ -73,8 +73,10 @@ class CPluginInstance : public IXPBComponentConnectionListener {
   bool hasProperty(NPObject* object, NPIdentifier name) const;
   bool getProperty(NPObject* object, NPIdentifier name, NPVariant* result) const;
   bool setProperty(NPObject* object, NPIdentifier name, NPVariant const* value) const;
-  // Any thread. True when handed to the browser.
-  bool pluginThreadAsyncCall(void (*function)(void*), void* data) const;
+  // Any thread. True when handed to the browser. The instance keeps the call until it has
+  // run; when the instance goes first, `discard(data)` frees it without running.
+  bool pluginThreadAsyncCall(void (*function)(void*), void* data,
+                             void (*discard)(void*) = nullptr) const;
 
  private:
   friend class CPluginInstanceProxy;

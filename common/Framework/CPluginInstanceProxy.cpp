@@ -169,10 +169,11 @@ int CPluginInstanceProxy::getWindowID() const {
   return instance->getWindowID();
 }
 
-bool CPluginInstanceProxy::pluginThreadAsyncCall(void (*function)(void*), void* data) const {
+bool CPluginInstanceProxy::pluginThreadAsyncCall(void (*function)(void*), void* data,
+                                                 void (*discard)(void*)) const {
   // Exclusive with the instance's invalidation: the instance cannot go while the post is made.
   CPluginInstanceLockGuard guard(mLock);
   CPluginInstance const* instance = mInstance.load(std::memory_order_acquire);
   if (instance == nullptr) return false;
-  return instance->pluginThreadAsyncCall(function, data);
+  return instance->pluginThreadAsyncCall(function, data, discard);
 }

@@ -48,8 +48,10 @@ class CPluginInstanceProxy {
   CObjectWrapper getWindowObject() const;
   // Hands `function(data)` to the browser for the plugin thread. True when handed over; false,
   // silently, when the instance is gone or the browser lacks the function: the function is
-  // then never called and `data` stays with the caller.
-  bool pluginThreadAsyncCall(void (*function)(void*), void* data) const;
+  // then never called and `data` stays with the caller. A call that has not run when the
+  // instance goes is freed then with `discard(data)`.
+  bool pluginThreadAsyncCall(void (*function)(void*), void* data,
+                             void (*discard)(void*) = nullptr) const;
 
  private:
   CPlugin const* mPlugin;

@@ -45,3 +45,11 @@ void CPluginThreadHandOff::run(void* data) {
   delete container;
   delete handOff;
 }
+
+void CPluginThreadHandOff::discard(void* data) {
+  CPluginThreadHandOff* handOff = static_cast<CPluginThreadHandOff*>(data);
+  if (handOff == nullptr) return;
+  if (handOff->container != nullptr) delete handOff->container->getMethod();
+  delete handOff->container;
+  delete handOff;
+}

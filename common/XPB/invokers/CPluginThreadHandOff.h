@@ -17,6 +17,8 @@ class CPluginThreadHandOff {
   // wrapper, holding the token's plugin object meanwhile, and frees wrapper, container and
   // hand-off. When the target is gone, only frees.
   static void run(void* handOff);
+  // Frees a hand-off that will never run: wrapper, container and hand-off.
+  static void discard(void* handOff);
 
  private:
   CXPBRequestContainer* container;

@@ -40,7 +40,8 @@ class TPluginAsyncInvoker : public TAsyncInvoker<T> {
       container->setData(clientSequenceNr, xpbSequenceNr);
     }
     CPluginThreadHandOff* handOff = new CPluginThreadHandOff(container, token);
-    if (!this->instanceProxy.pluginThreadAsyncCall(&onPluginThreadCallback, handOff)) {
+    if (!this->instanceProxy.pluginThreadAsyncCall(&onPluginThreadCallback, handOff,
+                                                   &CPluginThreadHandOff::discard)) {
       delete handOff;
       return false;
     }

@@ -1,5 +1,9 @@
 // Lifetimes on the road: objects destroyed while their answers wait for the plugin thread or
 // while the bus thread runs one of their handlers; connection events; refused hand-offs.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <atomic>
 #include <thread>
 
@@ -130,6 +134,31 @@ TEST_F(LifetimeTest, PromptBusThreadHandlerLetsDestroyReturnAtOnce) {
   informer.join();
   EXPECT_LT(took, std::chrono::milliseconds(500));
   for (SKXSleep const& sleep : time.sleeps()) EXPECT_NE(mPluginThread, sleep.threadId);
+}
+
+// A host that drops queued calls of a destroyed instance (as browsers do): the instance frees
+// the hand-offs still outstanding when it goes, so nothing leaks.
+TEST_F(LifetimeTest, HandOffsTheHostDropsAreFreedWithTheirInstance) {
+  start([](testhost::CTestBrowser& browser) {
+    browser.setAsyncPolicy(testhost::CTestBrowser::EAsyncPolicy::Drop);
+  });
+  bringUp();
+  mService.respondTo(P::REQUEST_ECHO, P::RESPONSE_ECHO, echoPayload(1, "dropped"));
+  CInvokerTestTarget* target = new CInvokerTestTarget(instance(), false);
+  target->registerAll();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_GT(target->invoker().callRequest(&P::requestEcho, i, CKXString("x")), 0);
+  }
+  idle();
+  ASSERT_EQ(3u, mBrowser.pendingAsyncCalls());
+  removeEmbed();
+  mBrowser.pump();
+  EXPECT_EQ(3u, mBrowser.asyncStats().dropped);
+  EXPECT_EQ(0u, target->count("echo"));
+  delete target;
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(0, __lsan_do_recoverable_leak_check());
+#endif
 }
 
 TEST_F(LifetimeTest, ListenerBuiltWhileConnectedHearsAfterTheNextPump) {
