@@ -1,6 +1,8 @@
 #include "common/BrowserId/CBrowserId.h"
 
+#include <errno.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "platform/kx/CKXTraceScope.h"
 
@@ -45,13 +47,15 @@ CBrowserId::CBrowserId() : browserId(0), platform(PLATFORM_UNKNOWN), instance(IN
     return;
   }
   char* end = nullptr;
-  unsigned long const value = strtoul(text, &end, 10);
-  browserId = static_cast<uint32_t>(value);
+  errno = 0;
+  unsigned long long value = strtoull(text, &end, 10);
   if (end == nullptr || *end != '\0') {
     trace.sendFormattedError("Vor_FK_Framework Invalid value of KX_BROWSER_ID=\"%s\"", text);
-    browserId = 0;
     return;
   }
+  // A sign or a value beyond 32 bits would wrap onto a real id: such a value is no id.
+  if (errno == ERANGE || value > 0xFFFFFFFFull || strpbrk(text, "+-") != nullptr) value = 0;
+  browserId = static_cast<uint32_t>(value);
   if (value >= 1 && value <= kBrowserKindCount) {
     platform = kBrowserKinds[value - 1].platform;
     instance = kBrowserKinds[value - 1].instance;

@@ -9,7 +9,16 @@
 #include "common/XPB/core/CXPBClientConnection.h"
 #include "containers/TKXFormatString.h"
 #include "interfaces/ClientRegistry.h"
+#include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/KXOperatingSystem.h"
+
+KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Registration_CPluginRegistration, sendRequestRegister);
+
+namespace {
+// The pairs the library sends first.
+char const kBrowserIdName[] = "BrowserId";
+char const kWindowIdName[] = "WebKitWindowID";
+}  // namespace
 
 IPluginRegistration* createPluginRegistration(CPluginInstance& instance) {
   return new (std::nothrow) CPluginRegistration(instance);
@@ -35,10 +44,19 @@ bool CPluginRegistration::sendRequestRegister() {
   TKXMap<CKXString, CKXString> const& parameters = mInstance.getParameters();
   TKXVector<DSCPBrowserPlugin::tNameValuePair> pairs(2 + static_cast<int>(parameters.size()));
   pairs.push_back(DSCPBrowserPlugin::tNameValuePair(
-      "BrowserId", CKXString(TKXFormatString<16>("%u", CBrowserId::sBrowserId.browserId))));
+      kBrowserIdName, CKXString(TKXFormatString<16>("%u", CBrowserId::sBrowserId.browserId))));
   pairs.push_back(DSCPBrowserPlugin::tNameValuePair(
-      "WebKitWindowID", CKXString(TKXFormatString<16>("%d", mInstance.getWindowID()))));
+      kWindowIdName, CKXString(TKXFormatString<16>("%d", mInstance.getWindowID()))));
   for (TKXPair<CKXString, CKXString> const& parameter : parameters) {
+    // A page must not claim another screen's identity: the library's own names are its own.
+    if (parameter.first == kBrowserIdName || parameter.first == kWindowIdName) {
+      CKXTraceScope trace(
+          gsTraceServerScopeDef_online_Fennick_common_Registration_CPluginRegistration_sendRequestRegister);
+      trace.sendFormattedWarning(
+          "Vor_FK_Framework Embed parameter %s is the library's own and is not sent",
+          parameter.first.c_str());
+      continue;
+    }
     pairs.push_back(DSCPBrowserPlugin::tNameValuePair(parameter.first, parameter.second));
   }
   mInvoker.callRequest(&CDSCPBrowserPluginXPBProxy::requestRegister, mInstance.getMimeType(),
