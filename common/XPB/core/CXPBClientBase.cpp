@@ -284,6 +284,10 @@ void CXPBClientBase::deliverCachedAttribute(CXPBResponseProcessor* processor,
                                updateId, description.c_str());
     return;
   }
+  // The cache is written on this thread only: a value that became invalid since the replay
+  // was asked for has reached the subscriber directly.
+  if (!attributeValueCacher.isDataValid(updateId)) return;
+  cached.setHeader(XPB::RESULT_DATA_VALID, updateId, 0);
   scope.sendFormattedMessage(
       "Vor_FK_XPB invoke callback for cached attribute 0x%08X of %s XPB client", updateId,
       description.c_str());

@@ -120,8 +120,10 @@ void CXPBResponseProcessor::updateAttribute(unsigned int updateId, CXPBIStream c
   parameters.clientSequenceNr = -1;
   parameters.xpbSequenceNr = 0;
   parameters.keeper = nullptr;
-  parameters.dataState = XPB::DATA_STATE_VALID;
-  parameters.resultCode = XPB::RESULT_DATA_VALID;
+  // The peer's data state, mapped as for every other message: a value it marks invalid
+  // reaches the handler as invalid.
+  parameters.dataState = NXPBCommonHelpers::dataStateOf(stream.getResultCode());
+  parameters.resultCode = static_cast<int>(stream.getResultCode());
   parameters.callInPluginThread = entry.callInPluginThread;
   parameters.secondFlag = entry.secondFlag;
 

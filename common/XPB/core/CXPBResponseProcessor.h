@@ -24,7 +24,8 @@ class CXPBResponseProcessor : public ISequenceNumberKeeper {
   void setClientSequenceNr(int clientSequenceNr) override;
   int getClientSequenceNr() const override;
 
-  // Delivery of an attribute value of `size` bytes (at most what the stream holds).
+  // Delivery of an attribute value of `size` bytes (at most what the stream holds), with the
+  // data state of the stream's result code.
   virtual void updateAttribute(unsigned int updateId, CXPBIStream const& stream, int size);
 
   // `id` 0: the message's own update id; `size` 0: the stream's own data size.

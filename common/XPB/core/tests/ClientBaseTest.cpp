@@ -165,7 +165,8 @@ TEST_F(ClientBaseTest, AttributeIsCachedAsValidOnlyForResultCode0x202) {
     local.processResponse(stream);
     ASSERT_EQ(2u, deliveries.size());
     for (SDelivery const& d : deliveries.all()) {
-      EXPECT_EQ(XPB::DATA_STATE_VALID, d.parameters.dataState);  // attribute handlers: always 2
+      // The peer's data state: valid only for 0x202.
+      EXPECT_EQ(NXPBCommonHelpers::dataStateOf(c.resultCode), d.parameters.dataState);
     }
     EXPECT_TRUE(local.isAttributeDataReceived(kAttribute));
 
@@ -196,6 +197,7 @@ TEST_F(ClientBaseTest, SecondSubscriberGetsTheCachedValueAtOnce) {
   EXPECT_EQ((std::vector<unsigned char>{4, 5}), replay.bytes);
   EXPECT_EQ(kAttribute, replay.parameters.updateId);
   EXPECT_EQ(-1, replay.parameters.clientSequenceNr);
+  EXPECT_EQ(XPB::DATA_STATE_VALID, replay.parameters.dataState);  // the cached state
   EXPECT_TRUE(capture.containsText(
       "Vor_FK_XPB invoke callback for cached attribute 0xC0000001 of Fake_1.0 XPB client"));
 }
@@ -428,8 +430,8 @@ TEST_F(ClientBaseTest, ProcessorDeliversFailuresAndAttributesWithTheirParameters
       ", tid: " + std::to_string(KXOperatingSystem::getCurrentTID()) +
       ", responseId: 0x00000003, responseType: REQUEST_FAILED_CALLBACK, myCallbackType: "
       "REQUEST_FAILED_CALLBACK, isValid: true, xpbNr: 9, clientNr: 4"));
-  EXPECT_EQ(XPB::DATA_STATE_VALID, d[1].parameters.dataState);
-  EXPECT_EQ(0x202, d[1].parameters.resultCode);
+  EXPECT_EQ(XPB::DATA_STATE_INVALID, d[1].parameters.dataState);  // 0x203: not valid
+  EXPECT_EQ(0x203, d[1].parameters.resultCode);
   EXPECT_EQ(0, d[1].parameters.xpbSequenceNr);
   EXPECT_FALSE(d[1].parameters.callInPluginThread);
   EXPECT_EQ(XPB::DATA_STATE_VALID, d[2].parameters.dataState);

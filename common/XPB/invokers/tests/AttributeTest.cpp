@@ -108,6 +108,28 @@ TEST_F(AttributeTest, ReplayRunsEachHandlerOnItsOwnThread) {
   }
 }
 
+// The peer's data state reaches the handlers: an invalid value is delivered as invalid, and a
+// mapped property falls back to its invalid value (null).
+TEST_F(AttributeTest, InvalidAttributeReachesHandlersAsInvalid) {
+  bringUp();
+  mService.clearAttribute(P::ATTRIBUTE_MODE);
+  CInvokerTestTarget target(instance(), false);
+  target.registerAll();
+  mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(4), XPB::DATA_STATE_INVALID);
+  ASSERT_TRUE(pumpUntil([&] { return target.count("level") == 1; }));
+  EXPECT_EQ("4,1", target.handled()[0].arguments);
+
+  ASSERT_TRUE(mBrowser.call(mPage.toObject(), "mapMode", {mPage}, nullptr));
+  CXPBOStream mode;
+  mode.write(static_cast<unsigned int>(P::MODE_AUTO));
+  mService.setAttribute(P::ATTRIBUTE_MODE, mode);
+  ASSERT_TRUE(pumpUntil([&] { return property(mPage, "updateState").toInt() == 5; }));
+  mService.setAttribute(P::ATTRIBUTE_MODE, mode, XPB::DATA_STATE_INVALID);
+  ASSERT_TRUE(pumpUntil([&] { return property(mPage, "updateState").isNull(); }));
+  EXPECT_TRUE(mTrace.containsText(
+      "Vor_FK_XPB New state of XPB attribute is invalid. Invalid value will be set"));
+}
+
 TEST_F(AttributeTest, IdNotRegisteredNeverWaits) {
   bringUp();
   mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(5));
