@@ -146,6 +146,13 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
     return sequenceNumberKeeper != nullptr ? sequenceNumberKeeper->getClientSequenceNr() : -1;
   }
 
+  // Inside a posted response or request-failed handler: whether the message answers the
+  // request numbered `clientSequenceNr` (a number callRequest returned). A request failure
+  // reaches every invoker of the client; a plugin acts on it only when it is its own.
+  bool isAnswerTo(int clientSequenceNr) const {
+    return clientSequenceNr > 0 && getClientSequenceNr() == clientSequenceNr;
+  }
+
   // Connection events of the client (bus thread; once on the plugin thread while the
   // invoker is built with the peer connected), posted to the listener.
   void componentConnected() override {

@@ -36,6 +36,7 @@ void CInvokerTestTarget::onPing() {
   record("ping", "");
 }
 void CInvokerTestTarget::onFailed(unsigned int requestId, XPB::ResultType result) {
+  failuresOfPending.push_back(mInvokerSeen->isAnswerTo(pending));
   record("failed", std::to_string(requestId) + "," + std::to_string(static_cast<unsigned>(result)));
 }
 void CInvokerTestTarget::onNews(CKXString const& text) {

@@ -56,6 +56,9 @@ class CInvokerTestTarget : public IXPBComponentConnectionListener {
   size_t count(std::string const& what) const { return mLog->count(what); }
   std::shared_ptr<CHandledLog> const& log() const { return mLog; }
 
+  // The request this target waits for, and for each failure whether it was that request's.
+  int pending = -1;
+  std::vector<bool> failuresOfPending;
   // Runs inside onBusNews, on the bus thread.
   std::function<void()> busHook;
   // Cleared by the destructor.

@@ -59,6 +59,28 @@ TEST_F(RequestFailureTest, RequestInFlightWhenThePeerGoesFailsOnceAtItsRequester
   EXPECT_EQ(0u, requester.count("echo"));
 }
 
+// A failure the peer sends reaches every invoker of the client; each can tell whether it is
+// its own request's.
+TEST_F(RequestFailureTest, EachInvokerTellsWhetherAFailureIsItsOwn) {
+  bringUp();
+  std::vector<CReceivedRequest> kept;
+  mService.onMethod(P::REQUEST_ECHO, [&](CTestService&, CReceivedRequest const& request) {
+    kept.push_back(request);
+  });
+  CInvokerTestTarget first(instance(), false);
+  CInvokerTestTarget second(instance(), false);
+  first.registerAll();
+  second.registerAll();
+  first.pending = first.invoker().callRequest(&P::requestEcho, 1, CKXString("a"));
+  second.pending = second.invoker().callRequest(&P::requestEcho, 2, CKXString("b"));
+  idle();
+  ASSERT_EQ(2u, kept.size());
+  mService.fail(kept[0], 3);
+  ASSERT_TRUE(pumpUntil([&] { return first.count("failed") == 1 && second.count("failed") == 1; }));
+  EXPECT_EQ(std::vector<bool>{true}, first.failuresOfPending);
+  EXPECT_EQ(std::vector<bool>{false}, second.failuresOfPending);
+}
+
 // The bus thread is held while the peer goes and a request is queued, in either order.
 TEST_F(RequestFailureTest, RequestQueuedWhileThePeerGoesFailsOnce) {
   CTestHoldClient hold;
