@@ -1,0 +1,171 @@
+// The page side of the plugin bridge, run in every document before its scripts. `host` is the
+// web process extension: create(type, names, values) gives an instance id (0 when refused),
+// scriptable(id) its plugin object, destroy(id) ends it. `plugin` describes the module.
+// Returns the trampolines through which plugins call page functions.
+(function (host, plugin) {
+  'use strict';
+  const types = new Set(plugin.mimeTypes.map((m) => m.type));
+  const instances = new WeakMap();  // element -> instance id
+  const getAttribute = Element.prototype.getAttribute;
+  const isConnected = Object.getOwnPropertyDescriptor(Node.prototype, 'isConnected').get;
+
+  function pluginType(element) {
+    if (!(element instanceof HTMLEmbedElement || element instanceof HTMLObjectElement)) return null;
+    let type;
+    try {
+      type = getAttribute.call(element, 'type');
+    } catch (e) {
+      return null;  // a prototype, not an element
+    }
+    if (type === null) return null;
+    type = type.toLowerCase();
+    return types.has(type) ? type : null;
+  }
+
+  function start(element, type) {
+    const names = [];
+    const values = [];
+    for (const attribute of element.attributes) {
+      names.push(attribute.name);
+      values.push(attribute.value);
+    }
+    const id = host.create(type, names, values);
+    instances.set(element, id);
+    return id;
+  }
+
+  // Instances are created in document order: earlier elements that have none get theirs first.
+  function instanceOf(element) {
+    if (instances.has(element)) return instances.get(element);
+    const type = pluginType(element);
+    if (type === null || !isConnected.call(element)) return 0;
+    for (const other of document.querySelectorAll('embed, object')) {
+      if (other === element) break;
+      const otherType = pluginType(other);
+      if (otherType !== null && !instances.has(other)) start(other, otherType);
+    }
+    return start(element, type);
+  }
+
+  function scriptable(element) {
+    const id = instanceOf(element);
+    return id ? host.scriptable(id) : null;
+  }
+
+  // Names the DOM has keep their meaning; any other name on an element of a library type goes
+  // to its plugin object.
+  const face = {
+    get(target, name, receiver) {
+      if (typeof name === 'symbol' || name in target || pluginType(receiver) === null) {
+        return Reflect.get(target, name, receiver);
+      }
+      const object = scriptable(receiver);
+      return object === null ? undefined : object[name];
+    },
+    set(target, name, value, receiver) {
+      if (typeof name !== 'symbol' && !(name in target) && pluginType(receiver) !== null) {
+        const object = scriptable(receiver);
+        if (object !== null && name in object) {
+          object[name] = value;
+          return true;
+        }
+      }
+      return Reflect.set(target, name, value, receiver);
+    },
+  };
+  for (const kind of [HTMLEmbedElement, HTMLObjectElement]) {
+    const above = Object.getPrototypeOf(kind.prototype);
+    Object.setPrototypeOf(kind.prototype, new Proxy(above, face));
+  }
+
+  function each(node, visit) {
+    if (!(node instanceof Element)) return;
+    if (node instanceof HTMLEmbedElement || node instanceof HTMLObjectElement) visit(node);
+    for (const inner of node.querySelectorAll('embed, object')) visit(inner);
+  }
+
+  let styled = false;
+  function hideFallbacks() {
+    if (styled || document.documentElement === null) return;
+    styled = true;
+    const style = document.createElement('style');
+    style.textContent = [...types].map((t) => `object[type="${t}" i] > * { display: none; }`).join('\n');
+    document.documentElement.appendChild(style);
+  }
+
+  // Elements get their instances as they enter the document and lose them as they leave.
+  new MutationObserver((records) => {
+    hideFallbacks();
+    for (const record of records) {
+      for (const node of record.removedNodes) {
+        each(node, (element) => {
+          const id = instances.get(element);
+          if (id !== undefined && !isConnected.call(element)) {
+            instances.delete(element);
+            if (id) host.destroy(id);
+          }
+        });
+      }
+      for (const node of record.addedNodes) {
+        each(node, (element) => {
+          if (isConnected.call(element)) instanceOf(element);
+        });
+      }
+    }
+  }).observe(document, {childList: true, subtree: true});
+
+  // navigator.plugins and navigator.mimeTypes list the module's types.
+  const pluginEntry = {name: plugin.name, description: plugin.name, filename: plugin.filename};
+  const mimeEntries = plugin.mimeTypes.map((m) => Object.freeze({
+    type: m.type, suffixes: m.suffixes, description: m.description, enabledPlugin: pluginEntry,
+  }));
+  mimeEntries.forEach((m, i) => { pluginEntry[i] = m; });
+  pluginEntry.length = mimeEntries.length;
+  pluginEntry.item = (i) => mimeEntries[i] || null;
+  pluginEntry.namedItem = (t) => mimeEntries.find((m) => m.type === String(t).toLowerCase()) || null;
+  Object.freeze(pluginEntry);
+  const pluginList = {0: pluginEntry, length: 1, item: (i) => (i === 0 ? pluginEntry : null),
+                      namedItem: (n) => (n === pluginEntry.name ? pluginEntry : null),
+                      refresh() {}};
+  const mimeList = {length: mimeEntries.length, item: pluginEntry.item,
+                    namedItem: pluginEntry.namedItem};
+  mimeEntries.forEach((m, i) => { mimeList[i] = m; mimeList[m.type] = m; });
+  Object.defineProperty(navigator, 'plugins', {value: Object.freeze(pluginList), configurable: true});
+  Object.defineProperty(navigator, 'mimeTypes', {value: Object.freeze(mimeList), configurable: true});
+
+  // A page function the plugin calls: an exception reaches the page's error handler with its
+  // own file and line, and the plugin's call fails.
+  function report(error) {
+    if (typeof reportError === 'function') {
+      reportError(error);
+    } else {
+      setTimeout(() => { throw error; });
+    }
+  }
+  return Object.freeze({
+    call(f, self, args) {
+      try {
+        return [true, Reflect.apply(f, self, args)];
+      } catch (error) {
+        report(error);
+        return [false];
+      }
+    },
+    invoke(object, name, args) {
+      try {
+        return [true, Reflect.apply(object[name], object, args)];
+      } catch (error) {
+        report(error);
+        return [false];
+      }
+    },
+    construct(f, args) {
+      try {
+        return [true, Reflect.construct(f, args)];
+      } catch (error) {
+        report(error);
+        return [false];
+      }
+    },
+  });
+})

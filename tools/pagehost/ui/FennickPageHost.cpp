@@ -1,0 +1,79 @@
+// fennick-pagehost PAGE [options]: runs a web app in the browser engine against the plugin
+// library and the simulated car, and exits with the page's verdict (see PageHostExitCodes.h).
+#include <gtk/gtk.h>
+#include <stdio.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/pagehost/scenario/CScenario.h"
+#include "tools/pagehost/ui/CPageHostOptions.h"
+#include "tools/pagehost/ui/CPageRun.h"
+#include "tools/pagehost/ui/CRunDirectory.h"
+#include "tools/pagehost/ui/PageHostExitCodes.h"
+
+namespace {
+
+// A file becomes a file URI; anything with a scheme stays as it is.
+std::string pageUri(std::string const& page) {
+  char* scheme = g_uri_parse_scheme(page.c_str());
+  if (scheme != nullptr) {
+    g_free(scheme);
+    return page;
+  }
+  char* absolute = g_canonicalize_filename(page.c_str(), nullptr);
+  char* uri = g_filename_to_uri(absolute, nullptr, nullptr);
+  g_free(absolute);
+  std::string const result = uri != nullptr ? uri : page;
+  g_free(uri);
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  pagehost::SPageHostOptions options;
+  std::string error;
+  if (!pagehost::parseOptions(argc, argv, options, error)) {
+    fprintf(stderr, "fennick-pagehost: %s\n%s", error.c_str(), pagehost::usage());
+    return pagehost::EXIT_USAGE;
+  }
+  // The scenario is checked before anything loads; the web process reads it again.
+  if (!options.scenario.empty()) {
+    pagehost::ScenarioServiceMap services = pagehost::makeScenarioServices();
+    std::set<std::string> down;
+    std::vector<pagehost::SScenarioStep> steps;
+    if (!pagehost::loadScenario(options.scenario, services, down, steps, error)) {
+      printf("scenario refused: %s\n", error.c_str());
+      return pagehost::EXIT_SCENARIO_REFUSED;
+    }
+    char* absolute = g_canonicalize_filename(options.scenario.c_str(), nullptr);
+    options.scenario = absolute;
+    g_free(absolute);
+  }
+  std::string const module = options.plugin.empty() ? PAGEHOST_DEFAULT_PLUGIN : options.plugin;
+  if (!g_file_test(module.c_str(), G_FILE_TEST_IS_REGULAR)) {
+    printf("load failed: no plugin library at %s\n", module.c_str());
+    return pagehost::EXIT_LOAD_FAILED;
+  }
+  pagehost::CRunDirectory runDirectory;
+  if (!runDirectory.create(options.data, error)) {
+    printf("load failed: %s\n", error.c_str());
+    return pagehost::EXIT_LOAD_FAILED;
+  }
+  // The web process inherits the browser identity that the plugins read.
+  g_setenv("KX_BROWSER_ID", pagehost::browserIdOfScreen(options.screen), TRUE);
+  if (!gtk_init_check(&argc, &argv)) {
+    printf("no display: set DISPLAY or run under a virtual display (Xvfb)\n");
+    return pagehost::EXIT_NO_DISPLAY;
+  }
+  int code;
+  {
+    pagehost::CPageRun run(options, module, runDirectory.path());
+    code = run.run(pageUri(options.page));
+  }
+  printf("exit: %d\n", code);
+  return code;
+}
