@@ -69,10 +69,14 @@ void addFunction(JSCValue* object, CPageContext* page, char const* name, GCallba
   g_object_unref(function);
 }
 
-// {name, filename, mimeTypes: [{type, suffixes, description}]} for navigator.plugins.
-JSCValue* pluginDescription(JSCContext* context) {
+// {name, filename, mimeTypes: [{type, suffixes, description}], handle} for the bridge.
+JSCValue* pluginDescription(CPageContext* page) {
+  JSCContext* context = page->context();
   CPluginHost const& host = CPluginHost::get();
   JSCValue* description = jsc_value_new_object(context, nullptr, nullptr);
+  JSCValue* handle = jsc_value_new_string(context, page->handleName().c_str());
+  jsc_value_object_set_property(description, "handle", handle);
+  g_object_unref(handle);
   JSCValue* name = jsc_value_new_string(context, host.pluginName().c_str());
   jsc_value_object_set_property(description, "name", name);
   jsc_value_object_set_property(description, "filename", name);
@@ -105,7 +109,7 @@ bool installBridge(CPageContext* page) {
   addFunction(host, page, "create", G_CALLBACK(create));
   addFunction(host, page, "scriptable", G_CALLBACK(scriptable));
   addFunction(host, page, "destroy", G_CALLBACK(destroy));
-  JSCValue* description = pluginDescription(context);
+  JSCValue* description = pluginDescription(page);
   JSCValue* bridge =
       jsc_context_evaluate_with_source_uri(context, kBridgeScript, -1, "pagehost:bridge.js", 1);
   JSCValue* trampolines = nullptr;

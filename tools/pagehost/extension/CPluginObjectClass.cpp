@@ -135,8 +135,10 @@ gboolean setProperty(JSCClass*, JSCContext* context, gpointer instance, char con
   return TRUE;
 }
 
+// The engine asks this before it reads a property, the hidden handle included.
 gboolean hasProperty(JSCClass*, JSCContext*, gpointer instance, char const* name) {
   SWrapper* wrapper = static_cast<SWrapper*>(instance);
+  if (wrapper->page->handleName() == name) return TRUE;
   NPObject* object = wrapper->object;
   if (object == nullptr) return FALSE;
   NPClass* npClass = object->_class;
@@ -146,18 +148,15 @@ gboolean hasProperty(JSCClass*, JSCContext*, gpointer instance, char const* name
   return method || (npClass->hasProperty != nullptr && npClass->hasProperty(object, identifier));
 }
 
-gboolean deleteProperty(JSCClass*, JSCContext* context, gpointer instance, char const* name) {
+// A property the plugin does not remove stays, as a non-configurable one would.
+gboolean deleteProperty(JSCClass*, JSCContext*, gpointer instance, char const* name) {
   SWrapper* wrapper = static_cast<SWrapper*>(instance);
   NPObject* object = wrapper->object;
   if (object == nullptr) return FALSE;
   NPClass* npClass = object->_class;
   NPIdentifier const identifier = NPRuntime::propertyIdentifier(name);
   if (npClass->hasProperty == nullptr || !npClass->hasProperty(object, identifier)) return FALSE;
-  if (npClass->removeProperty == nullptr || !npClass->removeProperty(object, identifier)) {
-    throwPendingException(context, "Error removing property on NPObject");
-    return FALSE;
-  }
-  return TRUE;
+  return npClass->removeProperty != nullptr && npClass->removeProperty(object, identifier);
 }
 
 gchar** enumerateProperties(JSCClass*, JSCContext*, gpointer instance) {

@@ -1,6 +1,7 @@
 // The page side of the plugin bridge, run in every document before its scripts. `host` is the
 // web process extension: create(type, names, values) gives an instance id (0 when refused),
-// scriptable(id) its plugin object, destroy(id) ends it. `plugin` describes the module.
+// scriptable(id) its plugin object, destroy(id) ends it. `plugin` describes the module;
+// `plugin.handle` is the hidden name that unwraps plugin objects, which an element lacks.
 // Returns the trampolines through which plugins call page functions.
 (function (host, plugin) {
   'use strict';
@@ -56,7 +57,8 @@
   // to its plugin object.
   const face = {
     get(target, name, receiver) {
-      if (typeof name === 'symbol' || name in target || pluginType(receiver) === null) {
+      if (typeof name === 'symbol' || name === plugin.handle || name in target ||
+          pluginType(receiver) === null) {
         return Reflect.get(target, name, receiver);
       }
       const object = scriptable(receiver);
@@ -133,14 +135,18 @@
   Object.defineProperty(navigator, 'plugins', {value: Object.freeze(pluginList), configurable: true});
   Object.defineProperty(navigator, 'mimeTypes', {value: Object.freeze(mimeList), configurable: true});
 
-  // A page function the plugin calls: an exception reaches the page's error handler with its
-  // own file and line, and the plugin's call fails.
+  // A page function the plugin calls: an exception reaches the page's error handlers as an
+  // uncaught one, with its own file and line, and the plugin's call fails.
   function report(error) {
-    if (typeof reportError === 'function') {
-      reportError(error);
-    } else {
-      setTimeout(() => { throw error; });
-    }
+    const isError = error instanceof Error;
+    window.dispatchEvent(new ErrorEvent('error', {
+      message: isError ? 'Uncaught ' + error.name + ': ' + error.message : 'Uncaught ' + String(error),
+      filename: isError && error.sourceURL ? error.sourceURL : '',
+      lineno: isError && error.line ? error.line : 0,
+      colno: isError && error.column ? error.column : 0,
+      error,
+      cancelable: true,
+    }));
   }
   return Object.freeze({
     call(f, self, args) {
