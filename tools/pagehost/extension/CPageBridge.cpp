@@ -69,35 +69,41 @@ void addFunction(JSCValue* object, CPageContext* page, char const* name, GCallba
   g_object_unref(function);
 }
 
-// {name, filename, mimeTypes: [{type, suffixes, description}], handle} for the bridge.
+JSCValue* textValue(JSCContext* context, std::string const& text) {
+  return jsc_value_new_string(context, text.c_str());
+}
+
+void setMember(JSCValue* object, char const* name, JSCValue* value) {
+  jsc_value_object_set_property(object, name, value);
+  g_object_unref(value);
+}
+
+// {handle, plugins: [{name, filename, mimeTypes: [{type, suffixes, description}]}]}.
 JSCValue* pluginDescription(CPageContext* page) {
   JSCContext* context = page->context();
-  CPluginHost const& host = CPluginHost::get();
   JSCValue* description = jsc_value_new_object(context, nullptr, nullptr);
-  JSCValue* handle = jsc_value_new_string(context, page->handleName().c_str());
-  jsc_value_object_set_property(description, "handle", handle);
-  g_object_unref(handle);
-  JSCValue* name = jsc_value_new_string(context, host.pluginName().c_str());
-  jsc_value_object_set_property(description, "name", name);
-  jsc_value_object_set_property(description, "filename", name);
-  g_object_unref(name);
-  GPtrArray* types = g_ptr_array_new_with_free_func(g_object_unref);
-  for (SMimeType const& mime : host.mimeTypes()) {
-    JSCValue* entry = jsc_value_new_object(context, nullptr, nullptr);
-    char const* const fields[][2] = {{"type", mime.type.c_str()},
-                                     {"suffixes", mime.suffixes.c_str()},
-                                     {"description", mime.description.c_str()}};
-    for (auto const& field : fields) {
-      JSCValue* text = jsc_value_new_string(context, field[1]);
-      jsc_value_object_set_property(entry, field[0], text);
-      g_object_unref(text);
+  setMember(description, "handle", textValue(context, page->handleName()));
+  GPtrArray* plugins = g_ptr_array_new_with_free_func(g_object_unref);
+  for (auto const& module : CPluginHost::get().modules()) {
+    JSCValue* plugin = jsc_value_new_object(context, nullptr, nullptr);
+    setMember(plugin, "name", textValue(context, module->name));
+    char* file = g_path_get_basename(module->path.c_str());
+    setMember(plugin, "filename", textValue(context, file));
+    g_free(file);
+    GPtrArray* types = g_ptr_array_new_with_free_func(g_object_unref);
+    for (SMimeType const& mime : module->mimeTypes) {
+      JSCValue* entry = jsc_value_new_object(context, nullptr, nullptr);
+      setMember(entry, "type", textValue(context, mime.type));
+      setMember(entry, "suffixes", textValue(context, mime.suffixes));
+      setMember(entry, "description", textValue(context, mime.description));
+      g_ptr_array_add(types, entry);
     }
-    g_ptr_array_add(types, entry);
+    setMember(plugin, "mimeTypes", jsc_value_new_array_from_garray(context, types));
+    g_ptr_array_unref(types);
+    g_ptr_array_add(plugins, plugin);
   }
-  JSCValue* list = jsc_value_new_array_from_garray(context, types);
-  g_ptr_array_unref(types);
-  jsc_value_object_set_property(description, "mimeTypes", list);
-  g_object_unref(list);
+  setMember(description, "plugins", jsc_value_new_array_from_garray(context, plugins));
+  g_ptr_array_unref(plugins);
   return description;
 }
 

@@ -53,39 +53,59 @@ CPluginHost& CPluginHost::get() {
 
 bool CPluginHost::load(std::string const& path, std::string& error) {
   exportOwnSymbols();
-  mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (mLibrary == nullptr) {
+  std::unique_ptr<SModule> module(new SModule);
+  module->path = path;
+  module->library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module->library == nullptr) {
     error = dlerror();
     return false;
   }
   auto initialize = reinterpret_cast<NPError (*)(NPNetscapeFuncs*, NPPluginFuncs*)>(
-      dlsym(mLibrary, "NP_Initialize"));
-  auto shutdown = reinterpret_cast<NPError (*)()>(dlsym(mLibrary, "NP_Shutdown"));
-  auto description = reinterpret_cast<char const* (*)()>(dlsym(mLibrary, "NP_GetMIMEDescription"));
-  mGetValue =
-      reinterpret_cast<NPError (*)(void*, NPPVariable, void*)>(dlsym(mLibrary, "NP_GetValue"));
-  if (initialize == nullptr || shutdown == nullptr || description == nullptr ||
-      mGetValue == nullptr) {
+      dlsym(module->library, "NP_Initialize"));
+  module->shutdown = reinterpret_cast<NPError (*)()>(dlsym(module->library, "NP_Shutdown"));
+  auto description =
+      reinterpret_cast<char const* (*)()>(dlsym(module->library, "NP_GetMIMEDescription"));
+  auto getValue = reinterpret_cast<NPError (*)(void*, NPPVariable, void*)>(
+      dlsym(module->library, "NP_GetValue"));
+  if (initialize == nullptr || module->shutdown == nullptr || description == nullptr ||
+      getValue == nullptr) {
     error = path + " does not export the four NP_ entry points";
     return false;
   }
-  mPluginFuncs.size = sizeof(mPluginFuncs);
-  NPError const result = initialize(browserFunctions(), &mPluginFuncs);
+  module->funcs.size = sizeof(module->funcs);
+  NPError const result = initialize(browserFunctions(), &module->funcs);
   if (result != NPERR_NO_ERROR) {
     error = "NP_Initialize returned " + std::to_string(result);
     return false;
   }
-  mShutdown = shutdown;
+  module->initialized = true;
   char const* text = description();
-  mMimeDescription = text != nullptr ? text : "";
-  mMimeTypes = parseMimeDescription(mMimeDescription);
+  module->mimeDescription = text != nullptr ? text : "";
+  module->mimeTypes = parseMimeDescription(module->mimeDescription);
+  char const* name = nullptr;
+  getValue(nullptr, NPPVpluginNameString, &name);
+  module->name = name != nullptr ? name : path;
+  mModules.push_back(std::move(module));
   return true;
 }
 
-std::string CPluginHost::pluginName() const {
-  char const* name = nullptr;
-  if (mGetValue != nullptr) mGetValue(nullptr, NPPVpluginNameString, &name);
-  return name != nullptr ? name : "";
+std::string CPluginHost::mimeDescriptions() const {
+  std::string descriptions;
+  for (auto const& module : mModules) {
+    if (!descriptions.empty()) descriptions += "\n";
+    descriptions += module->path + ": " + module->mimeDescription;
+  }
+  return descriptions;
+}
+
+CPluginHost::SModule* CPluginHost::moduleOf(std::string const& type) const {
+  for (auto const& module : mModules) {
+    if (!module->initialized) continue;
+    for (SMimeType const& mime : module->mimeTypes) {
+      if (mime.type == type) return module.get();
+    }
+  }
+  return nullptr;
 }
 
 void CPluginHost::openPage(CPageContext* page) {
@@ -115,10 +135,14 @@ void CPluginHost::closePage(CPageContext* page) {
 int CPluginHost::newInstance(CPageContext* page, std::string const& type,
                              std::vector<std::string> const& names,
                              std::vector<std::string> const& values) {
-  if (!loaded() || mPluginFuncs.newp == nullptr || names.size() != values.size()) return 0;
+  SModule* module = moduleOf(type);
+  if (module == nullptr || module->funcs.newp == nullptr || names.size() != values.size()) {
+    return 0;
+  }
   std::unique_ptr<SInstance> instance(new SInstance);
   instance->id = mNextInstanceId++;
   instance->page = page;
+  instance->module = module;
   instance->npp.ndata = instance.get();
   std::vector<char*> argn, argv;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -128,17 +152,16 @@ int CPluginHost::newInstance(CPageContext* page, std::string const& type,
   SInstance* raw = instance.get();
   mInstances[raw->id] = std::move(instance);
   NPError const result =
-      mPluginFuncs.newp(const_cast<char*>(type.c_str()), &raw->npp, NP_EMBED,
-                        static_cast<int16_t>(argn.size()), argn.data(), argv.data(), nullptr);
+      module->funcs.newp(const_cast<char*>(type.c_str()), &raw->npp, NP_EMBED,
+                         static_cast<int16_t>(argn.size()), argn.data(), argv.data(), nullptr);
   if (result != NPERR_NO_ERROR) {
     mInstances.erase(raw->id);
     return 0;
   }
-  if (mPluginFuncs.getvalue != nullptr) {
-    NPObject* object = nullptr;
-    if (mPluginFuncs.getvalue(&raw->npp, NPPVpluginScriptableNPObject, &object) == NPERR_NO_ERROR) {
-      raw->scriptable = object;
-    }
+  NPObject* object = nullptr;
+  if (module->funcs.getvalue != nullptr &&
+      module->funcs.getvalue(&raw->npp, NPPVpluginScriptableNPObject, &object) == NPERR_NO_ERROR) {
+    raw->scriptable = object;
   }
   return raw->id;
 }
@@ -160,7 +183,9 @@ void CPluginHost::destroyInstance(int id) {
   instance->scriptable = nullptr;
   NPRuntime::releaseObject(scriptable);
   NPSavedData* saved = nullptr;
-  if (mPluginFuncs.destroy != nullptr) mPluginFuncs.destroy(&instance->npp, &saved);
+  if (instance->module->funcs.destroy != nullptr) {
+    instance->module->funcs.destroy(&instance->npp, &saved);
+  }
   if (saved != nullptr) {
     NPRuntime::memFree(saved->buf);
     NPRuntime::memFree(saved);
@@ -168,13 +193,17 @@ void CPluginHost::destroyInstance(int id) {
 }
 
 NPError CPluginHost::shutdown() {
-  if (!loaded()) return NPERR_NO_ERROR;
   for (CPageContext* page : mPages) closePage(page);
   for (CPageContext* page : mPages) page->releasePluginObjects();
   // Hand-offs still queued for destroyed instances are run: the library frees them there.
   NPRuntime::runQueued();
-  NPError const result = mShutdown();
-  mShutdown = nullptr;
+  NPError result = NPERR_NO_ERROR;
+  for (auto const& module : mModules) {
+    if (!module->initialized) continue;
+    module->initialized = false;
+    NPError const moduleResult = module->shutdown();
+    if (result == NPERR_NO_ERROR) result = moduleResult;
+  }
   return result;
 }
 

@@ -19,18 +19,29 @@ struct SMimeType {
   std::string description;
 };
 
-// The plugin module as the browser loads it (its four NP_ exports) and its instances. All of
-// it runs on the web process main thread, the plugin thread.
+// The plugin modules as the browser loads them (each through its four NP_ exports) and their
+// instances. A MIME type belongs to the first module that lists it. All of it runs on the web
+// process main thread, the plugin thread.
 class CPluginHost {
  public:
   static CPluginHost& get();
 
+  struct SModule {
+    std::string path;
+    std::string name;
+    std::string mimeDescription;
+    std::vector<SMimeType> mimeTypes;
+    void* library = nullptr;
+    NPPluginFuncs funcs{};
+    NPError (*shutdown)() = nullptr;
+    bool initialized = false;
+  };
+
   // dlopen, NP_Initialize, the MIME types; false with the reason.
   bool load(std::string const& path, std::string& error);
-  bool loaded() const { return mShutdown != nullptr; }
-  std::string const& mimeDescription() const { return mMimeDescription; }
-  std::vector<SMimeType> const& mimeTypes() const { return mMimeTypes; }
-  std::string pluginName() const;
+  std::vector<std::unique_ptr<SModule>> const& modules() const { return mModules; }
+  // Every module's MIME description, one per line.
+  std::string mimeDescriptions() const;
 
   // A new document of the page: the instances of its previous one are destroyed.
   void openPage(CPageContext* page);
@@ -41,7 +52,7 @@ class CPluginHost {
   JSCValue* scriptableObject(int id);
   void destroyInstance(int id);
   // Every instance destroyed, every page's hold on plugin objects released, the queued calls
-  // run, then NP_Shutdown; its result.
+  // run, then NP_Shutdown of every module; the first result that is not success.
   NPError shutdown();
 
   // The page of a live instance, or null.
@@ -53,16 +64,14 @@ class CPluginHost {
     int id = 0;
     CPageContext* page = nullptr;
     NPObject* scriptable = nullptr;
+    SModule* module = nullptr;
   };
 
   void closePage(CPageContext* page);
 
-  void* mLibrary = nullptr;
-  NPPluginFuncs mPluginFuncs{};
-  NPError (*mShutdown)() = nullptr;
-  NPError (*mGetValue)(void*, NPPVariable, void*) = nullptr;
-  std::string mMimeDescription;
-  std::vector<SMimeType> mMimeTypes;
+  SModule* moduleOf(std::string const& type) const;
+
+  std::vector<std::unique_ptr<SModule>> mModules;
   int mNextInstanceId = 1;
   std::map<int, std::unique_ptr<SInstance>> mInstances;
   std::vector<CPageContext*> mPages;

@@ -15,7 +15,7 @@ namespace pagehost {
 namespace {
 
 struct SExtension {
-  std::string module;
+  std::string modules;
   std::string scenario;
   std::string data;
   bool started = false;
@@ -75,22 +75,26 @@ void pageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   sendToView(page,
              webkit_user_message_new(kMessageStarted,
                                      g_variant_new("(bss)", state.started, state.error.c_str(),
-                                                   CPluginHost::get().mimeDescription().c_str())));
+                                                   CPluginHost::get().mimeDescriptions().c_str())));
 }
 
 void start(GVariant const* settings) {
   SExtension& state = extension();
-  state.module = setting(settings, kSettingModule);
+  state.modules = setting(settings, kSettingModules);
   state.scenario = setting(settings, kSettingScenario);
   state.data = setting(settings, kSettingData);
   // Hook for the fixed-path build prefix: the run's directory (state.data) is where the
   // library's fixed paths are to lie once the library build can place them there.
   if (!state.car.start(state.scenario, state.error)) return;
-  if (!CPluginHost::get().load(state.module, state.error)) {
-    state.error = "cannot load " + state.module + ": " + state.error;
-    return;
+  char** modules = g_strsplit(state.modules.c_str(), "\n", -1);
+  bool loaded = true;
+  for (char** module = modules; loaded && *module != nullptr; ++module) {
+    if (**module == '\0') continue;
+    loaded = CPluginHost::get().load(*module, state.error);
+    if (!loaded) state.error = std::string("cannot load ") + *module + ": " + state.error;
   }
-  state.started = true;
+  g_strfreev(modules);
+  state.started = loaded;
 }
 
 }  // namespace

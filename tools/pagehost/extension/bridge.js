@@ -1,11 +1,12 @@
 // The page side of the plugin bridge, run in every document before its scripts. `host` is the
 // web process extension: create(type, names, values) gives an instance id (0 when refused),
-// scriptable(id) its plugin object, destroy(id) ends it. `plugin` describes the module;
-// `plugin.handle` is the hidden name that unwraps plugin objects, which an element lacks.
+// scriptable(id) its plugin object, destroy(id) ends it. `plugin.plugins` describes the
+// modules; `plugin.handle` is the hidden name that unwraps plugin objects, which an element
+// lacks.
 // Returns the trampolines through which plugins call page functions.
 (function (host, plugin) {
   'use strict';
-  const types = new Set(plugin.mimeTypes.map((m) => m.type));
+  const types = new Set(plugin.plugins.flatMap((p) => p.mimeTypes.map((m) => m.type)));
   const instances = new WeakMap();  // element -> instance id
   const getAttribute = Element.prototype.getAttribute;
   const isConnected = Object.getOwnPropertyDescriptor(Node.prototype, 'isConnected').get;
@@ -116,24 +117,37 @@
     }
   }).observe(document, {childList: true, subtree: true});
 
-  // navigator.plugins and navigator.mimeTypes list the module's types.
-  const pluginEntry = {name: plugin.name, description: plugin.name, filename: plugin.filename};
-  const mimeEntries = plugin.mimeTypes.map((m) => Object.freeze({
-    type: m.type, suffixes: m.suffixes, description: m.description, enabledPlugin: pluginEntry,
-  }));
-  mimeEntries.forEach((m, i) => { pluginEntry[i] = m; });
-  pluginEntry.length = mimeEntries.length;
-  pluginEntry.item = (i) => mimeEntries[i] || null;
-  pluginEntry.namedItem = (t) => mimeEntries.find((m) => m.type === String(t).toLowerCase()) || null;
-  Object.freeze(pluginEntry);
-  const pluginList = {0: pluginEntry, length: 1, item: (i) => (i === 0 ? pluginEntry : null),
-                      namedItem: (n) => (n === pluginEntry.name ? pluginEntry : null),
-                      refresh() {}};
-  const mimeList = {length: mimeEntries.length, item: pluginEntry.item,
-                    namedItem: pluginEntry.namedItem};
-  mimeEntries.forEach((m, i) => { mimeList[i] = m; mimeList[m.type] = m; });
-  Object.defineProperty(navigator, 'plugins', {value: Object.freeze(pluginList), configurable: true});
-  Object.defineProperty(navigator, 'mimeTypes', {value: Object.freeze(mimeList), configurable: true});
+  // navigator.plugins and navigator.mimeTypes list the modules and their types.
+  const mimeList = {};
+  const mimeEntries = [];
+  const pluginEntries = plugin.plugins.map((module) => {
+    const entry = {name: module.name, description: module.name, filename: module.filename};
+    const own = module.mimeTypes.map((m) => Object.freeze({
+      type: m.type, suffixes: m.suffixes, description: m.description, enabledPlugin: entry,
+    }));
+    own.forEach((m, i) => { entry[i] = m; });
+    entry.length = own.length;
+    entry.item = (i) => own[i] || null;
+    entry.namedItem = (t) => own.find((m) => m.type === String(t).toLowerCase()) || null;
+    for (const m of own) {
+      if (!(m.type in mimeList)) {
+        mimeList[m.type] = m;
+        mimeEntries.push(m);
+      }
+    }
+    return Object.freeze(entry);
+  });
+  function arrayLike(entries, byName, key) {
+    const list = {length: entries.length, item: (i) => entries[i] || null,
+                  namedItem: (n) => entries.find((e) => e[key] === n) || null};
+    entries.forEach((e, i) => { list[i] = e; });
+    Object.assign(list, byName);
+    return Object.freeze(list);
+  }
+  const pluginList = arrayLike(pluginEntries, {}, 'name');
+  Object.defineProperty(navigator, 'plugins', {value: pluginList, configurable: true});
+  Object.defineProperty(navigator, 'mimeTypes',
+                        {value: arrayLike(mimeEntries, mimeList, 'type'), configurable: true});
 
   // A page function the plugin calls: an exception reaches the page's error handlers as an
   // uncaught one, with its own file and line, and the plugin's call fails.

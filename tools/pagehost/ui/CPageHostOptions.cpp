@@ -15,7 +15,8 @@ char const* usage() {
          "  --screen NAME       hu, rse-left or rse-right: the browser the plugins serve\n"
          "  --scenario FILE     the simulated car (default: every service up)\n"
          "  --data DIR          keep the run's directory here (default: a temporary one)\n"
-         "  --plugin FILE       the plugin library (default: the built libfennick.so)\n";
+         "  --plugin FILE       a plugin library, repeatable (default: the built\n"
+         "                      libfennick.so)\n";
 }
 
 char const* browserIdOfScreen(std::string const& screen) {
@@ -61,7 +62,9 @@ bool parseOptions(int argc, char** argv, SPageHostOptions& options, std::string&
     } else if (argument == "--data") {
       if (!value(options.data)) return false;
     } else if (argument == "--plugin") {
-      if (!value(options.plugin)) return false;
+      std::string plugin;
+      if (!value(plugin)) return false;
+      options.plugins.push_back(plugin);
     } else if (argument.size() > 1 && argument[0] == '-') {
       error = "unknown option " + argument;
       return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace pagehost {
 
@@ -12,8 +13,8 @@ struct SPageHostOptions {
   std::string screenshot;  // a PNG written when the page finishes
   std::string screen = "hu";
   std::string scenario;
-  std::string data;    // kept between runs; empty: a temporary directory
-  std::string plugin;  // the plugin library; empty: the built libfennick.so
+  std::string data;                  // kept between runs; empty: a temporary directory
+  std::vector<std::string> plugins;  // the plugin libraries; none: the built libfennick.so
 };
 
 // False with the reason for unknown options, missing values or bad values.

@@ -1,6 +1,7 @@
 #include "tools/pagehost/ui/CPageRun.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "tools/pagehost/PageHostProtocol.h"
 #include "tools/pagehost/scenario/CJsonValue.h"
@@ -30,14 +31,14 @@ std::string member(CJsonValue const& message, char const* name) {
 
 }  // namespace
 
-CPageRun::CPageRun(SPageHostOptions const& options, std::string const& module,
+CPageRun::CPageRun(SPageHostOptions const& options, std::string const& modules,
                    std::string const& runDirectory)
     : mOptions(options) {
   mLoop = g_main_loop_new(nullptr, FALSE);
   mContext = webkit_web_context_new_ephemeral();
   GVariantBuilder settings;
   g_variant_builder_init(&settings, G_VARIANT_TYPE("a{ss}"));
-  g_variant_builder_add(&settings, "{ss}", kSettingModule, module.c_str());
+  g_variant_builder_add(&settings, "{ss}", kSettingModules, modules.c_str());
   g_variant_builder_add(&settings, "{ss}", kSettingScenario, options.scenario.c_str());
   g_variant_builder_add(&settings, "{ss}", kSettingData, runDirectory.c_str());
   GVariant* data = g_variant_ref_sink(g_variant_builder_end(&settings));
@@ -138,7 +139,13 @@ gboolean CPageRun::userMessage(WebKitWebView*, WebKitUserMessage* message, CPage
       printf("plugins not loaded: %s\n", error);
       self->conclude(EXIT_LOAD_FAILED);
     } else if (!self->mConcluded) {
-      printf("plugins: %s\n", mime);
+      for (char const* line = mime; *line != '\0';) {
+        char const* end = strchr(line, '\n');
+        int const length =
+            end != nullptr ? static_cast<int>(end - line) : static_cast<int>(strlen(line));
+        printf("plugins: %.*s\n", length, line);
+        line += length + (end != nullptr ? 1 : 0);
+      }
     }
     return TRUE;
   }

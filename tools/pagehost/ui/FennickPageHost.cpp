@@ -53,10 +53,16 @@ int main(int argc, char** argv) {
     options.scenario = absolute;
     g_free(absolute);
   }
-  std::string const module = options.plugin.empty() ? PAGEHOST_DEFAULT_PLUGIN : options.plugin;
-  if (!g_file_test(module.c_str(), G_FILE_TEST_IS_REGULAR)) {
-    printf("load failed: no plugin library at %s\n", module.c_str());
-    return pagehost::EXIT_LOAD_FAILED;
+  if (options.plugins.empty()) options.plugins.push_back(PAGEHOST_DEFAULT_PLUGIN);
+  std::string modules;
+  for (std::string const& plugin : options.plugins) {
+    if (!g_file_test(plugin.c_str(), G_FILE_TEST_IS_REGULAR)) {
+      printf("load failed: no plugin library at %s\n", plugin.c_str());
+      return pagehost::EXIT_LOAD_FAILED;
+    }
+    char* absolute = g_canonicalize_filename(plugin.c_str(), nullptr);
+    modules += std::string(modules.empty() ? "" : "\n") + absolute;
+    g_free(absolute);
   }
   pagehost::CRunDirectory runDirectory;
   if (!runDirectory.create(options.data, error)) {
@@ -71,7 +77,7 @@ int main(int argc, char** argv) {
   }
   int code;
   {
-    pagehost::CPageRun run(options, module, runDirectory.path());
+    pagehost::CPageRun run(options, modules, runDirectory.path());
     code = run.run(pageUri(options.page));
   }
   printf("exit: %d\n", code);
