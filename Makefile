@@ -1,4 +1,5 @@
-# Entry points: make demo (the main job), make test (every test under ASan and UBSan).
+# Entry points: make demo (the main job: the demo web app in the page host), make test (every
+# test under ASan and UBSan, and the page host's tests from the optimised build).
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_GEN = cmake -S . -G "Unix Makefiles"
@@ -17,11 +18,16 @@ demo: setup
 	cmake --build $(BUILD)/release -j $(JOBS)
 	./scripts/demo.sh $(BUILD)/release
 
+# The page host's tests run the engine's own web process, which is not built with the
+# sanitizers: they run from the optimised build, under one virtual display.
 test: setup
 	$(CMAKE_GEN) -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DFENNICK_SANITIZE=address,undefined -DFENNICK_BENCH=OFF \
 	  -DFENNICK_FIXED_PATH_PREFIX=$(abspath $(BUILD))/asan/fixed-paths
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
+	$(CMAKE_GEN) -B $(BUILD)/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD)/release -j $(JOBS)
+	./scripts/with-display.sh ctest --test-dir $(BUILD)/release --output-on-failure -j $(JOBS) -L pagehost
 
 test-tsan: setup
 	$(CMAKE_GEN) -B $(BUILD)/tsan -DCMAKE_BUILD_TYPE=Debug -DFENNICK_SANITIZE=thread -DFENNICK_BENCH=OFF \

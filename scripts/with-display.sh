@@ -16,6 +16,8 @@ cleanup() {
 trap cleanup EXIT
 mkdir -m 0700 "$private/cache" "$private/runtime" "$private/tmp"
 export XDG_CACHE_HOME="$private/cache" XDG_RUNTIME_DIR="$private/runtime" TMPDIR="$private/tmp"
+# Mesa writes no shader cache for these runs.
+export MESA_SHADER_CACHE_DISABLE=true
 if [[ -z "${DISPLAY:-}" ]]; then
   # Xvfb picks a free display itself and writes its number: no race with another run.
   exec 3<> "$private/display"
