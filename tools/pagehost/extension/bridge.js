@@ -7,7 +7,7 @@
 (function (host, plugin) {
   'use strict';
   const types = new Set(plugin.plugins.flatMap((p) => p.mimeTypes.map((m) => m.type)));
-  const instances = new WeakMap();  // element -> instance id
+  const instances = new WeakMap();  // element -> {id, object}: its instance, 0 when refused
   const getAttribute = Element.prototype.getAttribute;
   const isConnected = Object.getOwnPropertyDescriptor(Node.prototype, 'isConnected').get;
 
@@ -32,15 +32,17 @@
       values.push(attribute.value);
     }
     const id = host.create(type, names, values);
-    instances.set(element, id);
-    return id;
+    const entry = {id, object: id ? host.scriptable(id) : null};
+    instances.set(element, entry);
+    return entry;
   }
 
   // Instances are created in document order: earlier elements that have none get theirs first.
   function instanceOf(element) {
-    if (instances.has(element)) return instances.get(element);
+    const known = instances.get(element);
+    if (known !== undefined) return known;
     const type = pluginType(element);
-    if (type === null || !isConnected.call(element)) return 0;
+    if (type === null || !isConnected.call(element)) return null;
     for (const other of document.querySelectorAll('embed, object')) {
       if (other === element) break;
       const otherType = pluginType(other);
@@ -50,8 +52,8 @@
   }
 
   function scriptable(element) {
-    const id = instanceOf(element);
-    return id ? host.scriptable(id) : null;
+    const entry = instanceOf(element);
+    return entry === null ? null : entry.object;
   }
 
   // Names the DOM has keep their meaning; any other name on an element of a library type goes
@@ -102,10 +104,10 @@
     for (const record of records) {
       for (const node of record.removedNodes) {
         each(node, (element) => {
-          const id = instances.get(element);
-          if (id !== undefined && !isConnected.call(element)) {
+          const entry = instances.get(element);
+          if (entry !== undefined && !isConnected.call(element)) {
             instances.delete(element);
-            if (id) host.destroy(id);
+            if (entry.id) host.destroy(entry.id);
           }
         });
       }
