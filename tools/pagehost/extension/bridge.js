@@ -8,7 +8,9 @@
   'use strict';
   const types = new Set(plugin.plugins.flatMap((p) => p.mimeTypes.map((m) => m.type)));
   const instances = new WeakMap();  // element -> {id, object}: its instance, 0 when refused
+  // What the bridge uses is taken now, before the page's scripts can replace it.
   const getAttribute = Element.prototype.getAttribute;
+  const {apply, construct, get, set} = Reflect;
   const isConnected = Object.getOwnPropertyDescriptor(Node.prototype, 'isConnected').get;
 
   function pluginType(element) {
@@ -62,7 +64,7 @@
     get(target, name, receiver) {
       if (typeof name === 'symbol' || name === plugin.handle || name in target ||
           pluginType(receiver) === null) {
-        return Reflect.get(target, name, receiver);
+        return get(target, name, receiver);
       }
       const object = scriptable(receiver);
       return object === null ? undefined : object[name];
@@ -75,7 +77,7 @@
           return true;
         }
       }
-      return Reflect.set(target, name, value, receiver);
+      return set(target, name, value, receiver);
     },
   };
   for (const kind of [HTMLEmbedElement, HTMLObjectElement]) {
@@ -167,7 +169,7 @@
   return Object.freeze({
     call(f, self, args) {
       try {
-        return [true, Reflect.apply(f, self, args)];
+        return [true, apply(f, self, args)];
       } catch (error) {
         report(error);
         return [false];
@@ -175,7 +177,7 @@
     },
     invoke(object, name, args) {
       try {
-        return [true, Reflect.apply(object[name], object, args)];
+        return [true, apply(object[name], object, args)];
       } catch (error) {
         report(error);
         return [false];
@@ -183,7 +185,7 @@
     },
     construct(f, args) {
       try {
-        return [true, Reflect.construct(f, args)];
+        return [true, construct(f, args)];
       } catch (error) {
         report(error);
         return [false];
