@@ -158,7 +158,7 @@
   function report(error) {
     const isError = error instanceof Error;
     window.dispatchEvent(new ErrorEvent('error', {
-      message: isError ? 'Uncaught ' + error.name + ': ' + error.message : 'Uncaught ' + String(error),
+      message: isError ? error.name + ': ' + error.message : String(error),
       filename: isError && error.sourceURL ? error.sourceURL : '',
       lineno: isError && error.line ? error.line : 0,
       colno: isError && error.column ? error.column : 0,

@@ -59,6 +59,9 @@ CPageRun::CPageRun(SPageHostOptions const& options, std::string const& modules,
   WebKitSettings* viewSettings = webkit_web_view_get_settings(mView);
   webkit_settings_set_enable_developer_extras(viewSettings, options.show);
   webkit_settings_set_enable_write_console_messages_to_stdout(viewSettings, FALSE);
+  // A local web app's own scripts are of its origin, so their errors keep message, file and
+  // line (the engine gives each file its own origin otherwise and hides them).
+  webkit_settings_set_allow_file_access_from_file_urls(viewSettings, TRUE);
   g_signal_connect(mView, "user-message-received", G_CALLBACK(userMessage), this);
   g_signal_connect(mView, "web-process-terminated", G_CALLBACK(webProcessTerminated), this);
   g_signal_connect(mView, "load-failed", G_CALLBACK(loadFailed), this);

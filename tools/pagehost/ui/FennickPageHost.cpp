@@ -3,14 +3,12 @@
 #include <gtk/gtk.h>
 #include <stdio.h>
 
-#include <set>
 #include <string>
-#include <vector>
 
-#include "tools/pagehost/scenario/CScenario.h"
 #include "tools/pagehost/ui/CPageHostOptions.h"
 #include "tools/pagehost/ui/CPageRun.h"
 #include "tools/pagehost/ui/CRunDirectory.h"
+#include "tools/pagehost/ui/CScenarioCheck.h"
 #include "tools/pagehost/ui/PageHostExitCodes.h"
 
 namespace {
@@ -40,12 +38,12 @@ int main(int argc, char** argv) {
     fprintf(stderr, "fennick-pagehost: %s\n%s", error.c_str(), pagehost::usage());
     return pagehost::EXIT_USAGE;
   }
+  // The browser identity the plugins read, inherited by the web process; the simulated
+  // services take their roles from it.
+  g_setenv("KX_BROWSER_ID", pagehost::browserIdOfScreen(options.screen), TRUE);
   // The scenario is checked before anything loads; the web process reads it again.
   if (!options.scenario.empty()) {
-    pagehost::ScenarioServiceMap services = pagehost::makeScenarioServices();
-    std::set<std::string> down;
-    std::vector<pagehost::SScenarioStep> steps;
-    if (!pagehost::loadScenario(options.scenario, services, down, steps, error)) {
+    if (!pagehost::checkScenario(options.scenario, error)) {
       printf("scenario refused: %s\n", error.c_str());
       return pagehost::EXIT_SCENARIO_REFUSED;
     }
@@ -69,8 +67,6 @@ int main(int argc, char** argv) {
     printf("load failed: %s\n", error.c_str());
     return pagehost::EXIT_LOAD_FAILED;
   }
-  // The web process inherits the browser identity that the plugins read.
-  g_setenv("KX_BROWSER_ID", pagehost::browserIdOfScreen(options.screen), TRUE);
   if (!gtk_init_check(&argc, &argv)) {
     printf("no display: set DISPLAY or run under a virtual display (Xvfb)\n");
     return pagehost::EXIT_NO_DISPLAY;
