@@ -6,7 +6,6 @@ namespace pagehost {
 // Initialisation user data of the extension: a dictionary (a{ss}) with these keys.
 constexpr char kSettingModules[] = "modules";    // the plugin libraries' paths, one per line
 constexpr char kSettingScenario[] = "scenario";  // the scenario file, empty for the default car
-constexpr char kSettingData[] = "data";          // the run's directory for the fixed paths
 
 // Extension to UI, once per page: (bss) loaded, error text, the MIME descriptions.
 constexpr char kMessageStarted[] = "pagehost.started";

@@ -17,7 +17,6 @@ namespace {
 struct SExtension {
   std::string modules;
   std::string scenario;
-  std::string data;
   bool started = false;
   std::string error;
   bool clockStarted = false;
@@ -82,9 +81,6 @@ void start(GVariant const* settings) {
   SExtension& state = extension();
   state.modules = setting(settings, kSettingModules);
   state.scenario = setting(settings, kSettingScenario);
-  state.data = setting(settings, kSettingData);
-  // Hook for the fixed-path build prefix: the run's directory (state.data) is where the
-  // library's fixed paths are to lie once the library build can place them there.
   if (!state.car.start(state.scenario, state.error)) return;
   char** modules = g_strsplit(state.modules.c_str(), "\n", -1);
   bool loaded = true;

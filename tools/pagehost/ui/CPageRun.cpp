@@ -31,8 +31,7 @@ std::string member(CJsonValue const& message, char const* name) {
 
 }  // namespace
 
-CPageRun::CPageRun(SPageHostOptions const& options, std::string const& modules,
-                   std::string const& runDirectory)
+CPageRun::CPageRun(SPageHostOptions const& options, std::string const& modules)
     : mOptions(options) {
   mLoop = g_main_loop_new(nullptr, FALSE);
   mContext = webkit_web_context_new_ephemeral();
@@ -40,7 +39,6 @@ CPageRun::CPageRun(SPageHostOptions const& options, std::string const& modules,
   g_variant_builder_init(&settings, G_VARIANT_TYPE("a{ss}"));
   g_variant_builder_add(&settings, "{ss}", kSettingModules, modules.c_str());
   g_variant_builder_add(&settings, "{ss}", kSettingScenario, options.scenario.c_str());
-  g_variant_builder_add(&settings, "{ss}", kSettingData, runDirectory.c_str());
   GVariant* data = g_variant_ref_sink(g_variant_builder_end(&settings));
   g_signal_connect_data(mContext, "initialize-web-extensions", G_CALLBACK(initializeExtensions),
                         data, unrefSettings, static_cast<GConnectFlags>(0));

@@ -13,8 +13,7 @@ namespace pagehost {
 // timeout), takes the screenshot and has the web process shut the plugins down.
 class CPageRun {
  public:
-  CPageRun(SPageHostOptions const& options, std::string const& modules,
-           std::string const& runDirectory);
+  CPageRun(SPageHostOptions const& options, std::string const& modules);
   ~CPageRun();
 
   // Runs the main loop until the run ends; the exit code.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/FixedPaths/FixedPathPrefix.h"
 #include "tools/pagehost/ui/CPageHostOptions.h"
 #include "tools/pagehost/ui/CPageRun.h"
 #include "tools/pagehost/ui/CRunDirectory.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     g_free(absolute);
   }
   pagehost::CRunDirectory runDirectory;
-  if (!runDirectory.create(options.data, error)) {
+  if (!runDirectory.create(FENNICK_FIXED_PATH_PREFIX, options.data, error)) {
     printf("load failed: %s\n", error.c_str());
     return pagehost::EXIT_LOAD_FAILED;
   }
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
   }
   int code;
   {
-    pagehost::CPageRun run(options, modules, runDirectory.path());
+    pagehost::CPageRun run(options, modules);
     code = run.run(pageUri(options.page));
   }
   printf("exit: %d\n", code);
