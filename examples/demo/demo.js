@@ -51,6 +51,15 @@ panels.library = async (panel) => {
   panel.check('plugin libraries loaded', navigator.plugins.length >= 1,
               Array.from({length: navigator.plugins.length}, (_, i) => navigator.plugins[i].filename).join(', '));
   panel.check('MIME types listed', types.length >= 1, `${types.length} types`);
+  // Every plugin the libraries list answers with its version.
+  for (const type of types) {
+    const embed = document.createElement('embed');
+    embed.type = type;
+    document.querySelector('section[data-panel="library"]').appendChild(embed);
+    const version = embed.version;
+    panel.check(type.replace(/^application\//, ''), typeof version === 'string' && version !== '',
+                version);
+  }
 };
 
 panels.files = async (panel) => {
