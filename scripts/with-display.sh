@@ -21,7 +21,8 @@ export MESA_SHADER_CACHE_DISABLE=true
 if [[ -z "${DISPLAY:-}" ]]; then
   # Xvfb picks a free display itself and writes its number: no race with another run.
   exec 3<> "$private/display"
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 >"$private/xvfb.log" 2>&1 &
+  # -noreset: a server that resets when its last client leaves refuses the next one meanwhile.
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x800x24 >"$private/xvfb.log" 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do
     [[ -s "$private/display" ]] && break
