@@ -1,4 +1,5 @@
-# Entry points: make demo (the main job), make test (every test under ASan and UBSan).
+# Entry points: make demo (the main job: the demo web app in the page host), make test (every
+# test under ASan and UBSan, and the page host's tests from the optimised build).
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_GEN = cmake -S . -G "Unix Makefiles"
@@ -12,16 +13,26 @@ export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 setup:
 	./scripts/setup.sh
 
+# The optimised build of the page host: the plugins' fixed paths lie below its fixed-paths
+# directory, which each page-host run points at the run's own directory.
+RELEASE_CONFIG = -B $(BUILD)/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DFENNICK_FIXED_PATH_PREFIX=$(abspath $(BUILD))/release/fixed-paths
+
 demo: setup
-	$(CMAKE_GEN) -B $(BUILD)/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CMAKE_GEN) $(RELEASE_CONFIG)
 	cmake --build $(BUILD)/release -j $(JOBS)
 	./scripts/demo.sh $(BUILD)/release
 
+# The page host's tests run the engine's own web process, which is not built with the
+# sanitizers: they run from the optimised build, under one virtual display.
 test: setup
 	$(CMAKE_GEN) -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DFENNICK_SANITIZE=address,undefined -DFENNICK_BENCH=OFF \
 	  -DFENNICK_FIXED_PATH_PREFIX=$(abspath $(BUILD))/asan/fixed-paths
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
+	$(CMAKE_GEN) $(RELEASE_CONFIG)
+	cmake --build $(BUILD)/release -j $(JOBS)
+	./scripts/with-display.sh ctest --test-dir $(BUILD)/release --output-on-failure -j $(JOBS) -L pagehost
 
 test-tsan: setup
 	$(CMAKE_GEN) -B $(BUILD)/tsan -DCMAKE_BUILD_TYPE=Debug -DFENNICK_SANITIZE=thread -DFENNICK_BENCH=OFF \
@@ -46,7 +57,8 @@ test-armhf: setup
 	BUILD=$(BUILD) JOBS=$(JOBS) ./scripts/test-armhf.sh
 
 bench: setup
-	$(CMAKE_GEN) -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DFENNICK_WERROR=OFF
+	$(CMAKE_GEN) -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DFENNICK_WERROR=OFF \
+	  -DFENNICK_FIXED_PATH_PREFIX=$(abspath $(BUILD))/bench/fixed-paths
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	./scripts/bench.sh $(BUILD)/bench
 

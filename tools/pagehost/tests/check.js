@@ -1,0 +1,32 @@
+// Checks for the page host's test pages: check() records, done() reports the verdict.
+const failures = [];
+let checks = 0;
+function check(name, condition) {
+  checks++;
+  if (!condition) {
+    failures.push(name);
+    console.error('FAIL ' + name);
+  }
+}
+function done() {
+  pagehost.finish(failures.length === 0,
+                  failures.length === 0 ? checks + ' checks' : 'failed: ' + failures.join(', '));
+}
+function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+async function waitFor(condition, ms = 3000) {
+  const end = Date.now() + ms;
+  while (!condition()) {
+    if (Date.now() > end) return false;
+    await sleep(5);
+  }
+  return true;
+}
+// Runs an async test body; an exception fails the page with its message.
+function run(body) {
+  body().then(done, (error) => {
+    check('no exception: ' + error + ' (line ' + error.line + ')', false);
+    done();
+  });
+}

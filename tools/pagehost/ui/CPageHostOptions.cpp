@@ -1,0 +1,85 @@
+#include "tools/pagehost/ui/CPageHostOptions.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace pagehost {
+
+char const* usage() {
+  return "usage: fennick-pagehost PAGE [options]\n"
+         "  PAGE                a web app's page: a file or a URI\n"
+         "  --show              open a window (with the web inspector); default: offscreen\n"
+         "  --timeout SECONDS   give up without a verdict after this long (default 60,\n"
+         "                      none with --show)\n"
+         "  --screenshot FILE   save the view as PNG when the page finishes\n"
+         "  --screen NAME       hu, rse-left or rse-right: the browser the plugins serve\n"
+         "  --scenario FILE     the simulated car (default: every service up)\n"
+         "  --data DIR          keep the run's directory here (default: a temporary one)\n"
+         "  --plugin FILE       a plugin library, repeatable (default: the built\n"
+         "                      libfennick.so)\n";
+}
+
+char const* browserIdOfScreen(std::string const& screen) {
+  if (screen == "hu") return "1";
+  if (screen == "rse-right") return "4";
+  if (screen == "rse-left") return "6";
+  return nullptr;
+}
+
+bool parseOptions(int argc, char** argv, SPageHostOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string const argument = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = argument + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    if (argument == "--show") {
+      options.show = true;
+    } else if (argument == "--timeout") {
+      std::string text;
+      if (!value(text)) return false;
+      char* end = nullptr;
+      long const seconds = strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || seconds < 1 || seconds > 86400) {
+        error = "--timeout takes whole seconds from 1 to 86400";
+        return false;
+      }
+      options.timeoutSeconds = static_cast<int>(seconds);
+    } else if (argument == "--screenshot") {
+      if (!value(options.screenshot)) return false;
+    } else if (argument == "--screen") {
+      if (!value(options.screen)) return false;
+      if (browserIdOfScreen(options.screen) == nullptr) {
+        error = "--screen is hu, rse-left or rse-right";
+        return false;
+      }
+    } else if (argument == "--scenario") {
+      if (!value(options.scenario)) return false;
+    } else if (argument == "--data") {
+      if (!value(options.data)) return false;
+    } else if (argument == "--plugin") {
+      std::string plugin;
+      if (!value(plugin)) return false;
+      options.plugins.push_back(plugin);
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      error = "unknown option " + argument;
+      return false;
+    } else if (options.page.empty()) {
+      options.page = argument;
+    } else {
+      error = "only one PAGE";
+      return false;
+    }
+  }
+  if (options.page.empty()) {
+    error = "no PAGE";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pagehost

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace pagehost {
+
+// Checks a scenario file with the extension's own loader and services; false with
+// "FILE:LINE: reason".
+bool checkScenario(std::string const& path, std::string& error);
+
+}  // namespace pagehost
