@@ -337,7 +337,6 @@ TEST_F(UloRadioPluginTest, StatusUpdatesReachThePropertiesAndTheStatusCallbacks)
 }
 
 TEST_F(UloRadioPluginTest, InvalidStatusValuesReachThePageAsNullFields) {
-  GTEST_SKIP() << "needs the bus-core data-state mend";
   SStreamingScenario scenario;
   scenario.attributes[Streaming::UPD_ID_BufferStatus].state = XPB::DATA_STATE_INVALID;
   scenario.attributes[Streaming::UPD_ID_AudioStreamStatus].state = XPB::DATA_STATE_INVALID;
