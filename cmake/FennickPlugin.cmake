@@ -1,17 +1,19 @@
 # The plugin kit's build side.
 #
-# fennick_add_plugin(NAME SOURCES file... [TESTS file...] [TEST_LIBS lib...] [MODULE module])
+# fennick_add_plugin(NAME SOURCES file... [TESTS file...] [TEST_LIBS lib...] [MODULE module]
+#                    [FIXED_PATHS])
 #   The plugin's sources become the object library plugin_<NAME> on the core target. Its
 #   objects go into the shared object MODULE (default: fennick, i.e. libfennick.so), so the
 #   plugin's registration is always linked. TESTS become the threaded test <NAME>_plugin_test,
 #   linked with the same objects and the plugin-test fixture; it loads the built MODULE through
-#   the test browser's loader (FENNICK_MODULE_PATH).
+#   the test browser's loader (FENNICK_MODULE_PATH). FIXED_PATHS: the tests make and remove
+#   files below the fixed-path prefix, so they never run beside another such test.
 #
 # fennick_add_module(NAME) (module/CMakeLists.txt): lib<NAME>.so from the core and every plugin
 #   registered for it, exporting exactly the four NPAPI entry points.
 
 function(fennick_add_plugin name)
-  cmake_parse_arguments(P "" "MODULE" "SOURCES;TESTS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(P "FIXED_PATHS" "MODULE" "SOURCES;TESTS;TEST_LIBS" ${ARGN})
   if(NOT P_MODULE)
     set(P_MODULE fennick)
   endif()
@@ -36,6 +38,9 @@ function(fennick_add_plugin name)
     target_compile_definitions(${test} PRIVATE FENNICK_MODULE_PATH="$<TARGET_FILE:${P_MODULE}>")
     # The head unit's browser 1 unless a test sets another.
     set_tests_properties(${test} PROPERTIES ENVIRONMENT "KX_BROWSER_ID=1")
+    if(P_FIXED_PATHS)
+      set_tests_properties(${test} PROPERTIES RESOURCE_LOCK fixed-paths)
+    endif()
   endif()
 endfunction()
 

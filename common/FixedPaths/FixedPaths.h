@@ -16,6 +16,17 @@ constexpr char const PREFIX[] = FENNICK_FIXED_PATH_PREFIX;
 // Root of the page-visible file store; sandbox paths resolve below it.
 constexpr char const SANDBOX_ROOT[] = FENNICK_FIXED_PATH("/mnt/share/conn/PluginFS");
 
+// Web-app management: the app storage, whose use getAppDiskSpace measures, and the file
+// that names the main app's path (getMainAppUrl). Only these two are read.
+constexpr char const APP_STORAGE_ROOT[] = FENNICK_FIXED_PATH("/mnt/share/conn/AppFS");
+constexpr char const MAIN_APP_PATH_FILE[] =
+    FENNICK_FIXED_PATH("/mnt/share/conn/browser/main/main_app_path.txt");
+// Web-app management: paths of the installation's layout that nothing reads.
+constexpr char const TELEAPP_DIRECTORY[] = FENNICK_FIXED_PATH("/mnt/share/conn/TeleApp/");
+constexpr char const DATACOM_DIRECTORY[] = FENNICK_FIXED_PATH("/mnt/share/conn/DataComFS/");
+constexpr char const HMI_DATA_DIRECTORY[] = FENNICK_FIXED_PATH("/var/opt/hmi/data/rw/");
+constexpr char const XML_DIRECTORY[] = FENNICK_FIXED_PATH("/opt/conn/xml/");
+
 namespace detail {
 
 constexpr bool isUsablePrefix(char const* prefix, unsigned long length) {

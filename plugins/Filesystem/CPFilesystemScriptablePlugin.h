@@ -1,11 +1,11 @@
 #pragma once
 
 #include "common/Plugin/FennickPlugin.h"
+#include "common/SandboxPath/CSandboxDirectory.h"
 #include "containers/TKXVector.h"
 #include "platform/kx/CKXDateAndTime.h"
 #include "platform/kx/CKXFileHandle.h"
 #include "platform/kx/CKXString.h"
-#include "plugins/Filesystem/CSandboxDirectory.h"
 
 extern char const kFilesystemPluginMimeType[];
 

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/SandboxPath/SandboxFileHooks.h"
 #include "platform/kx/CKXPath.h"
 #include "platform/kx/KXFileOperations.h"
-#include "plugins/Filesystem/SandboxFileHooks.h"
 
 namespace {
 

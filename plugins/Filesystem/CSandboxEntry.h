@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/SandboxPath/CSandboxDirectory.h"
 #include "platform/kx/CKXFileHandle.h"
 #include "platform/kx/CKXFileStatus.h"
 #include "platform/kx/CKXString.h"
-#include "plugins/Filesystem/CSandboxDirectory.h"
 
 // One real path seen from the sandbox rooted at `root` (a canonical path). Below the root, the
 // entry's parent directory is opened at construction (CSandboxDirectory) and every check and

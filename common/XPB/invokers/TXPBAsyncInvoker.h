@@ -218,6 +218,15 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
     value = read;
     return true;
   }
+  // Subscribes attribute `updateId` without a handler, for reads of its cached value that
+  // need not wait (getAttributeValue) until clearNotification.
+  void setNotification(unsigned int updateId) {
+    pendingAttributeIds.remove(updateId);
+    if (subscribedAttributeIds.find(updateId) < 0) subscribedAttributeIds.push_back(updateId);
+    if (client != nullptr && responseProcessor != nullptr) {
+      client->setNotification(responseProcessor, updateId);
+    }
+  }
   // Ends what registerAttribute and getAttributeValue started for the id.
   void clearNotification(unsigned int updateId) {
     pendingAttributeIds.remove(updateId);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/Filesystem/SandboxFileHooks.h"
+#include "common/SandboxPath/SandboxFileHooks.h"
 #include "testing/plugin/CPluginTestFixture.h"
 
 namespace filesystemtest {

@@ -1,4 +1,4 @@
-#include "plugins/Filesystem/SandboxFileHooks.h"
+#include "common/SandboxPath/SandboxFileHooks.h"
 
 namespace {
 

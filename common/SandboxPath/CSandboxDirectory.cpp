@@ -1,4 +1,4 @@
-#include "plugins/Filesystem/CSandboxDirectory.h"
+#include "common/SandboxPath/CSandboxDirectory.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/SandboxPath/SandboxFileHooks.h"
 #include "platform/kx/KXFileOperations.h"
-#include "plugins/Filesystem/SandboxFileHooks.h"
 
 namespace {
 
