@@ -322,6 +322,21 @@ TEST_F(BAMPluginTest, AnswersReachOkWithTheirObjectsOrErrWithCodeFour) {
   }
 }
 
+TEST_F(BAMPluginTest, NullCallbacksOnlyWarn) {
+  bringUpAll();
+  for (bool const success : {true, false}) {
+    SCOPED_TRACE(success);
+    SRdcScenario rdc = mRdc.getScenario();
+    rdc.success = success;
+    mRdc.setScenario(rdc);
+    mTrace.clear();
+    call(mPlugin, "removeAllApplications", {CVariant::null(), CVariant::null()});
+    char const* warning = success ? "Vor_FK_BAM responseSuccessCall(): warning null callback"
+                                  : "Vor_FK_BAM responseErrorCall(): warning null callback";
+    EXPECT_TRUE(pumpUntil([&] { return mTrace.containsText(warning); }));
+  }
+}
+
 TEST_F(BAMPluginTest, TheStoredListComesBackAsStored) {
   bringUpAll();
   EXPECT_EQ("ok({\"appList\":\"\"})", resultOf("readAppList"));
