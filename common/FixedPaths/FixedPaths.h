@@ -25,7 +25,12 @@ constexpr char const MAIN_APP_PATH_FILE[] =
 constexpr char const TELEAPP_DIRECTORY[] = FENNICK_FIXED_PATH("/mnt/share/conn/TeleApp/");
 constexpr char const DATACOM_DIRECTORY[] = FENNICK_FIXED_PATH("/mnt/share/conn/DataComFS/");
 constexpr char const HMI_DATA_DIRECTORY[] = FENNICK_FIXED_PATH("/var/opt/hmi/data/rw/");
+constexpr char const APP_STORAGE_APPS[] = FENNICK_FIXED_PATH("/mnt/share/conn/AppFS/Apps");
+constexpr char const APP_STORAGE_MAIN_APP[] = FENNICK_FIXED_PATH("/mnt/share/conn/AppFS/MainApp");
 constexpr char const XML_DIRECTORY[] = FENNICK_FIXED_PATH("/opt/conn/xml/");
+constexpr char const TELEAPP_DEM_DIRECTORY[] = FENNICK_FIXED_PATH("/mnt/share/conn/TeleApp/DEM/");
+constexpr char const TELEAPP_DUMM_DIRECTORY[] = FENNICK_FIXED_PATH("/mnt/share/conn/TeleApp/DUMM/");
+constexpr char const TELEAPP_RDC_DIRECTORY[] = FENNICK_FIXED_PATH("/mnt/share/conn/TeleApp/RDC/");
 
 namespace detail {
 
