@@ -59,7 +59,7 @@ std::vector<std::string> syslogTexts(CKXTraceCapture const& capture) {
 
 class ConnectionTest : public ::testing::Test {
  protected:
-  ConnectionTest() : service(CTestXPBProxy::SERVICE_NAME, "TestRole") {}
+  ConnectionTest() : service(CoreTest::SERVICE_NAME, "TestRole") {}
   ~ConnectionTest() override { service.leave(); }
 
   CTestService service;
@@ -119,10 +119,10 @@ TEST_F(ConnectionTest, RequestAndEveryKindOfAnswerReachTheRightProcessors) {
   SFakeInvoker requester(client, log, "requester");
   SFakeInvoker other(client, log, "other");
   for (SFakeInvoker* invoker : {&requester, &other}) {
-    invoker->handle(RESPONSE_CALLBACK, CTestXPBProxy::RESPONSE_ECHO);
+    invoker->handle(RESPONSE_CALLBACK, CoreTest::UPD_ID_responseEcho);
     invoker->handle(REQUEST_FAILED_CALLBACK, ALL_REQUESTS_FAILED_ID);
   }
-  service.onMethod(CTestXPBProxy::REQUEST_ECHO, [](CTestService& s, CReceivedRequest const& r) {
+  service.onMethod(CoreTest::UPD_ID_requestEcho, [](CTestService& s, CReceivedRequest const& r) {
     CXPBIStream in;
     r.open(in);
     int value = 0;
@@ -132,7 +132,7 @@ TEST_F(ConnectionTest, RequestAndEveryKindOfAnswerReachTheRightProcessors) {
     CXPBOStream out;
     out.write(value + 1);
     out.write(text);
-    s.respond(r, CTestXPBProxy::RESPONSE_ECHO, out);
+    s.respond(r, CoreTest::UPD_ID_responseEcho, out);
   });
 
   int const number = postRequest(client, requester.processor.get(), &CTestXPBProxy::requestEcho, 41,
@@ -153,36 +153,36 @@ TEST_F(ConnectionTest, RequestAndEveryKindOfAnswerReachTheRightProcessors) {
   EXPECT_STREQ("hello", text.c_str());
 
   // A failure reaches both processors, with the requester's record.
-  service.failTo(CTestXPBProxy::REQUEST_PING, XPB::RESULT_BUSY);
+  service.failTo(CoreTest::UPD_ID_requestPing, XPB::RESULT_BUSY);
   int const failing = postRequest(client, other.processor.get(), &CTestXPBProxy::requestPing);
   ASSERT_TRUE(waitFor([&] { return log.size() == 3; }));
   for (int i = 1; i <= 2; ++i) {
     SDelivery const d = log.all()[i];
     EXPECT_EQ(i == 1 ? "requester" : "other", d.tag);
-    EXPECT_EQ(CTestXPBProxy::REQUEST_PING, d.parameters.updateId);
+    EXPECT_EQ(CoreTest::UPD_ID_requestPing, d.parameters.updateId);
     EXPECT_EQ(failing, d.parameters.clientSequenceNr);
     EXPECT_EQ(static_cast<int>(XPB::RESULT_BUSY), d.parameters.resultCode);
   }
 
   // Informations and attributes reach their subscribers only.
   log.clear();
-  requester.handle(INFORMATION_CALLBACK, CTestXPBProxy::INFORMATION_NEWS);
-  other.handle(ATTRIBUTE_UPDATE_CALLBACK, CTestXPBProxy::ATTRIBUTE_LEVEL);
-  client.setNotification(requester.processor.get(), CTestXPBProxy::INFORMATION_NEWS);
-  client.setNotification(other.processor.get(), CTestXPBProxy::ATTRIBUTE_LEVEL);
-  ASSERT_TRUE(service.waitForSubscription(CTestXPBProxy::ATTRIBUTE_LEVEL, 5000));
+  requester.handle(INFORMATION_CALLBACK, CoreTest::UPD_ID_informationNews);
+  other.handle(ATTRIBUTE_UPDATE_CALLBACK, CoreTest::UPD_ID_Level);
+  client.setNotification(requester.processor.get(), CoreTest::UPD_ID_informationNews);
+  client.setNotification(other.processor.get(), CoreTest::UPD_ID_Level);
+  ASSERT_TRUE(service.waitForSubscription(CoreTest::UPD_ID_Level, 5000));
   CXPBOStream news;
   news.write(7);
-  EXPECT_EQ(1, service.inform(CTestXPBProxy::INFORMATION_NEWS, news));
+  EXPECT_EQ(1, service.inform(CoreTest::UPD_ID_informationNews, news));
   CXPBOStream level;
   level.write(3);
-  EXPECT_EQ(1, service.setAttribute(CTestXPBProxy::ATTRIBUTE_LEVEL, level));
+  EXPECT_EQ(1, service.setAttribute(CoreTest::UPD_ID_Level, level));
   ASSERT_TRUE(waitFor([&] { return log.size() == 2; }));
   EXPECT_EQ("requester", log.all()[0].tag);
-  EXPECT_EQ(CTestXPBProxy::INFORMATION_NEWS, log.all()[0].parameters.updateId);
+  EXPECT_EQ(CoreTest::UPD_ID_informationNews, log.all()[0].parameters.updateId);
   EXPECT_EQ("other", log.all()[1].tag);
   CXPBIStream cached;
-  ASSERT_TRUE(client.getAttributeValue(CTestXPBProxy::ATTRIBUTE_LEVEL, cached));
+  ASSERT_TRUE(client.getAttributeValue(CoreTest::UPD_ID_Level, cached));
   int cachedLevel = 0;
   cached.read(cachedLevel);
   EXPECT_EQ(3, cachedLevel);
@@ -194,7 +194,7 @@ TEST_F(ConnectionTest, RequestOfADisconnectedProxyIsNotRecorded) {
   CXPBClientConnection connection("Fennick");
   TXPBClient<CTestXPBProxy>& client = *connection.getXPBClient<CTestXPBProxy>();
   SFakeInvoker invoker(client, log, "invoker");
-  invoker.handle(RESPONSE_CALLBACK, CTestXPBProxy::RESPONSE_ECHO);
+  invoker.handle(RESPONSE_CALLBACK, CoreTest::UPD_ID_responseEcho);
   connection.runConnection();
   CKXTraceCapture capture;
   ASSERT_GT(postRequest(client, invoker.processor.get(), &CTestXPBProxy::requestPing), 0);
@@ -366,11 +366,11 @@ TEST_F(ConnectionTest, BusThreadThatDoesNotEndKeepsItsClientsAlive) {
 
 // Requests, answers, subscriptions and peer up and down from several threads at once.
 TEST_F(ConnectionTest, FloodOfTrafficEndsWithoutDeadlock) {
-  service.onMethod(CTestXPBProxy::REQUEST_ECHO, [](CTestService& s, CReceivedRequest const& r) {
+  service.onMethod(CoreTest::UPD_ID_requestEcho, [](CTestService& s, CReceivedRequest const& r) {
     if (r.sequenceNr % 3 == 0) {
       s.fail(r, XPB::RESULT_FAILED);
     } else {
-      s.respondEmpty(r, CTestXPBProxy::RESPONSE_ECHO);
+      s.respondEmpty(r, CoreTest::UPD_ID_responseEcho);
     }
   });
   ASSERT_TRUE(service.up());
@@ -394,9 +394,9 @@ TEST_F(ConnectionTest, FloodOfTrafficEndsWithoutDeadlock) {
     while (!done) {
       CXPBOStream value;
       value.write(++i);
-      service.setAttribute(CTestXPBProxy::ATTRIBUTE_LEVEL, value,
+      service.setAttribute(CoreTest::UPD_ID_Level, value,
                            i % 4 == 0 ? XPB::DATA_STATE_INVALID : XPB::DATA_STATE_VALID);
-      service.inform(CTestXPBProxy::INFORMATION_NEWS, value);
+      service.inform(CoreTest::UPD_ID_informationNews, value);
       std::this_thread::yield();
     }
   });
@@ -405,21 +405,21 @@ TEST_F(ConnectionTest, FloodOfTrafficEndsWithoutDeadlock) {
   int rounds = 0;
   while (std::chrono::steady_clock::now() < end) {
     SFakeInvoker invoker(client, log, "flood");
-    invoker.handle(RESPONSE_CALLBACK, CTestXPBProxy::RESPONSE_ECHO);
+    invoker.handle(RESPONSE_CALLBACK, CoreTest::UPD_ID_responseEcho);
     invoker.handle(REQUEST_FAILED_CALLBACK, ALL_REQUESTS_FAILED_ID);
-    invoker.handle(ATTRIBUTE_UPDATE_CALLBACK, CTestXPBProxy::ATTRIBUTE_LEVEL);
-    invoker.handle(INFORMATION_CALLBACK, CTestXPBProxy::INFORMATION_NEWS);
+    invoker.handle(ATTRIBUTE_UPDATE_CALLBACK, CoreTest::UPD_ID_Level);
+    invoker.handle(INFORMATION_CALLBACK, CoreTest::UPD_ID_informationNews);
     client.addXPBConnectionListener(&listener);
-    client.setNotification(invoker.processor.get(), CTestXPBProxy::ATTRIBUTE_LEVEL);
-    client.setNotification(invoker.processor.get(), CTestXPBProxy::INFORMATION_NEWS);
+    client.setNotification(invoker.processor.get(), CoreTest::UPD_ID_Level);
+    client.setNotification(invoker.processor.get(), CoreTest::UPD_ID_informationNews);
     for (int i = 0; i < 20; ++i) {
       postRequest(client, invoker.processor.get(), &CTestXPBProxy::requestEcho, i,
                   CKXString("flood"));
     }
     CXPBIStream cached;
-    client.getAttributeValue(CTestXPBProxy::ATTRIBUTE_LEVEL, cached);
+    client.getAttributeValue(CoreTest::UPD_ID_Level, cached);
     if (rounds % 2 == 0) {
-      client.clearNotification(invoker.processor.get(), CTestXPBProxy::INFORMATION_NEWS);
+      client.clearNotification(invoker.processor.get(), CoreTest::UPD_ID_informationNews);
     }
     client.removeXPBConnectionListener(&listener);
     ++rounds;

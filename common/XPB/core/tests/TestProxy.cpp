@@ -1,7 +1,5 @@
 #include "common/XPB/core/tests/TestProxy.h"
 
-char const* const CTestXPBProxy::SERVICE_NAME = "TestService";
-
 template <>
 char const* TRoleName<CTestXPBProxy>::getRoleName() {
   return "TestRole";
