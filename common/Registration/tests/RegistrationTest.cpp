@@ -26,6 +26,7 @@
 #include "platform/xpb/CXPBOStream.h"
 #include "testing/host/CPluginModule.h"
 #include "testing/host/CTestBrowser.h"
+#include "testing/plugin/CPluginTestFixture.h"
 #include "testing/services/CTestService.h"
 
 namespace {
@@ -41,30 +42,24 @@ char const kReceived42[] = "Vor_FK_Framework Received PluginId=42";
 unsigned int const kRegister = DSCPBrowserPlugin::UPD_ID_requestRegister;
 unsigned int const kDeregister = DSCPBrowserPlugin::UPD_ID_requestDeregister;
 
-class RegistrationTest : public ::testing::Test {
+class RegistrationTest : public CPluginTestFixture {
  protected:
-  RegistrationTest() : mPluginThread(KXOperatingSystem::getCurrentTID()) {}
+  RegistrationTest()
+      : browser(mBrowser), capture(mTrace), mPluginThread(KXOperatingSystem::getCurrentTID()) {}
 
-  // Loads the module (whose clients take their role names now) and makes the controller
-  // under `controllerRole`.
+  // Starts the linked-in module (whose clients take their role names now) and makes the
+  // controller under `controllerRole`.
   void start(char const* controllerRole = "BrowserPluginCtrl") {
-    mController.reset(new CTestService(DSCPBrowserPlugin::SERVICE_NAME, controllerRole));
-    browser.setAsyncPolicy(testhost::CTestBrowser::EAsyncPolicy::Run);
-    browser.setDefaultView(77, 0);
-    mModule.reset(new testhost::CPluginModule(
-        browser, {NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue}));
-    ASSERT_EQ(NPERR_NO_ERROR, mModule->initialize());
+    mController = &service(DSCPBrowserPlugin::SERVICE_NAME, controllerRole);
+    CPluginTestFixture::start({NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue},
+                              [](testhost::CTestBrowser& host) { host.setDefaultView(77, 0); });
   }
   void TearDown() override {
-    browser.pump();
-    mModule.reset();
-    if (mController) mController->down();
-    idle();
+    CPluginTestFixture::TearDown();
     unsetenv("ROLEPLUGINCTRL");
   }
 
   CTestService& controller() { return *mController; }
-  static void idle() { ASSERT_TRUE(CXPBBus::waitUntilIdle(5000)); }
 
   // The controller comes up and the library's client has heard of it.
   void bringUp() {
@@ -125,16 +120,15 @@ class RegistrationTest : public ::testing::Test {
     return methods;
   }
 
-  testhost::CTestBrowser browser;
-  CKXTraceCapture capture;
+  testhost::CTestBrowser& browser;
+  CKXTraceCapture& capture;
   // What replyAfter has seen of the plugin thread's sleeps.
   unsigned int mSleptMs = 0;
   bool mReplied = false;
 
  private:
   int const mPluginThread;
-  std::unique_ptr<CTestService> mController;
-  std::unique_ptr<testhost::CPluginModule> mModule;
+  CTestService* mController = nullptr;
 };
 
 TEST_F(RegistrationTest, RegistersOnceWithBrowserIdWindowIdParametersAndProcessId) {
