@@ -134,6 +134,8 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
   // Whether the peer is connected; while it is not, waits for it as the client does, once
   // per client (CXPBClientBase::ensureXPBConnected). False without a client. Plugin thread.
   bool ensureXPBConnected() { return client != nullptr && client->ensureXPBConnected(); }
+  // The same without waiting.
+  bool isXPBConnected() const { return client != nullptr && client->isXPBConnected(); }
 
   // True when the container was posted to the bus thread; otherwise the caller keeps it.
   bool invokeAsync(CXPBRequestContainer* container) override {
