@@ -407,7 +407,6 @@ TEST_F(ConnectionDataPluginTest, NameIsKept) {
 }
 
 TEST_F(ConnectionDataPluginTest, InvalidUpdateCallsNothing) {
-  GTEST_SKIP() << "needs the bus-core data-state mend";
   bringUpAcm(twoApps());
   CJSFunction* callback = newCallback();
   add(1, callback);

@@ -163,7 +163,6 @@ TEST_F(NetworkAnalysisPluginTest, SignalStrengthGivesBarsOfTheTelematicsUnit) {
 }
 
 TEST_F(NetworkAnalysisPluginTest, InvalidSignalStrengthIsUnknownAndStillRefreshes) {
-  GTEST_SKIP() << "needs the bus-core data-state mend";
   publishSignal(31);
   CJSFunction* callback = newCallback();
   addCallback(callback);

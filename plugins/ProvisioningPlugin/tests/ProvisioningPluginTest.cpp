@@ -311,7 +311,6 @@ TEST_F(ProvisioningPluginTest, MappedStatesFollowTheModule) {
 }
 
 TEST_F(ProvisioningPluginTest, InvalidStatesMakeTheMappedPropertiesNull) {
-  GTEST_SKIP() << "needs the bus-core data-state mend";
   SProvScenario scenario;
   scenario.provisioningUpdateState = Types::eProvisioningUpdateState(3);
   publish(scenario);
