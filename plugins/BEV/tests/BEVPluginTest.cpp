@@ -568,6 +568,23 @@ TEST_F(BEVPluginTest, EachReadSubscribesAndWithdrawsAnew) {
       {F::UPD_ID_LateralAccelerationMassCenter, true},
       {F::UPD_ID_LateralAccelerationMassCenter, false}};
   EXPECT_EQ(expected, subscriptionsSince(before));
+
+  // The unit comes before the pressures; a bad longitudinal value ends the read.
+  SFennickScenario scenario;
+  scenario.longitudinalAccelerationMassCenter = 65535;
+  publish(scenario);
+  size_t const later = mFennick.getSubscriptionLog().size();
+  ASSERT_NE(nullptr, call(mPlugin, "GetTyrePressure").toObject());
+  EXPECT_TRUE(call(mPlugin, "GetAcceleration").isNull());
+  idle();
+  std::vector<std::pair<unsigned int, bool>> const ordered = {
+      {F::UPD_ID_PressureUnit, true},
+      {F::UPD_ID_PressureUnit, false},
+      {F::UPD_ID_TyrePressure, true},
+      {F::UPD_ID_TyrePressure, false},
+      {F::UPD_ID_LongitudinalAccelerationMassCenter, true},
+      {F::UPD_ID_LongitudinalAccelerationMassCenter, false}};
+  EXPECT_EQ(ordered, subscriptionsSince(later));
 }
 
 // The standing subscription of VehicleDynamicHistory outlives an on-demand read of it.
