@@ -290,9 +290,10 @@ void CPProvisioningScriptablePlugin::onProvisioningAttemptStateUpdate(
         "Vor_FK_PROV onProvisioningAttemptStateUpdate: Updating ProvisioningAttemptState "
         "property");
     CObjectWrapper services = createJSReturnObject();
-    services["updateResult"] = result;
-    services["dataState"] = dataState;
-    services["trigger"] = trigger;
+    // Enumerations reach the page unsigned.
+    services["updateResult"] = static_cast<unsigned int>(attempt.attemptResult);
+    services["dataState"] = static_cast<unsigned int>(attempt.provDataState);
+    services["trigger"] = static_cast<unsigned int>(attempt.otaTrigger);
     setProperty(kUpdateTRVServices, services);
     if (!instance.isValid()) return;
   } else {
