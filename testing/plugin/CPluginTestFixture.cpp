@@ -2,6 +2,15 @@
 
 #include "platform/xpb/CXPBBus.h"
 
+// The leak checker's scan of thread-local storage misreads the block of a dlopen'ed object
+// whose address happens to fall 16 bytes past a page boundary (it takes the bytes before it
+// for an old glibc's block header) and crashes at exit; where the shipped object's block lands
+// depends on every allocation before it. Plugin tests load that object, so they scan without
+// thread-local storage; LSAN_OPTIONS still overrides this.
+extern "C" char const* __lsan_default_options() {
+  return "use_tls=0";
+}
+
 CPluginTestFixture::CPluginTestFixture() {
   mBrowser.setAsyncPolicy(testhost::CTestBrowser::EAsyncPolicy::Run);
 }

@@ -134,6 +134,8 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
   // Whether the peer is connected; while it is not, waits for it as the client does, once
   // per client (CXPBClientBase::ensureXPBConnected). False without a client. Plugin thread.
   bool ensureXPBConnected() { return client != nullptr && client->ensureXPBConnected(); }
+  // The same without waiting.
+  bool isXPBConnected() const { return client != nullptr && client->isXPBConnected(); }
 
   // True when the container was posted to the bus thread; otherwise the caller keeps it.
   bool invokeAsync(CXPBRequestContainer* container) override {
@@ -204,19 +206,25 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
       if (subscribedAttributeIds.find(updateId) < 0) subscribedAttributeIds.push_back(updateId);
       if (responseProcessor != nullptr) {
         client->setNotification(responseProcessor, updateId);
-        for (int poll = 0; poll < 5; ++poll) {
-          if (client->isAttributeDataReceived(updateId)) break;
-          KXOperatingSystem::sleepMs(pollIntervalMs);
-        }
+        awaitAttribute(updateId, pollIntervalMs);
       }
     }
-    CXPBIStream stream;
-    if (!client->getAttributeValue(updateId, stream)) return false;
-    T read = T();
-    TXPBValueReader<T>::read(stream, read);
-    if (!stream.isGood()) return false;
-    value = read;
-    return true;
+    return readCachedAttribute(updateId, value);
+  }
+  // The cached value of an attribute that a handler of this invoker follows: waits for a
+  // first value as a first read does, but neither subscribes nor withdraws, so the handler's
+  // subscription stands. False as for getAttributeValue.
+  template <class T>
+  bool getFollowedAttributeValue(unsigned int updateId, T& value,
+                                 unsigned int pollIntervalMs = 100) {
+    CKXTraceScope scope(
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue));
+    if (client == nullptr || !client->isXPBConnected()) {
+      scope.sendFormattedWarning("Vor_FK_XPB no XPB connection for '%s'", description().c_str());
+      return false;
+    }
+    awaitAttribute(updateId, pollIntervalMs);
+    return readCachedAttribute(updateId, value);
   }
   // Subscribes attribute `updateId` without a handler, for reads of its cached value that
   // need not wait (getAttributeValue) until clearNotification.
@@ -304,6 +312,25 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
     // May call componentConnected() at once, which posts the listener's call.
     client->addXPBConnectionListener(this);
     TAsyncInvoker<P>::responseProcessor = responseProcessor;
+  }
+
+  // Up to 5 polls for a cached value of the id, each miss followed by a sleep.
+  void awaitAttribute(unsigned int updateId, unsigned int pollIntervalMs) const {
+    for (int poll = 0; poll < 5; ++poll) {
+      if (client->isAttributeDataReceived(updateId)) return;
+      KXOperatingSystem::sleepMs(pollIntervalMs);
+    }
+  }
+  // The cached message read as a T; false without one or when it holds no whole T.
+  template <class T>
+  bool readCachedAttribute(unsigned int updateId, T& value) const {
+    CXPBIStream stream;
+    if (!client->getAttributeValue(updateId, stream)) return false;
+    T read = T();
+    TXPBValueReader<T>::read(stream, read);
+    if (!stream.isGood()) return false;
+    value = read;
+    return true;
   }
 
   // The plugin's own NPObject when it is a scriptable object.

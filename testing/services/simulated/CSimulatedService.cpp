@@ -79,6 +79,12 @@ void CSimulatedService::publish(std::vector<unsigned int> const& attributeIds) {
       if (found != common().attributes.end()) state = found->second;
       if (state.hasValue) writeAttribute(id, value);
     }
+    if (state.hasValue && state.payloadBytes >= 0 &&
+        static_cast<unsigned int>(state.payloadBytes) < value.getSize()) {
+      CXPBOStream cut;
+      cut.write(value.getData(), static_cast<unsigned int>(state.payloadBytes));
+      value = std::move(cut);
+    }
     if (state.hasValue) {
       setAttribute(id, value, state.state);
     } else {

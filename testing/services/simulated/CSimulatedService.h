@@ -36,6 +36,8 @@ struct SRequestBehaviour {
 struct SAttributeState {
   bool hasValue = true;
   XPB::DataStateType state = XPB::DATA_STATE_VALID;
+  // Only the value's first bytes are sent (a payload too short for its type); -1: all.
+  int payloadBytes = -1;
 };
 
 // One step: the attribute takes the value (scalar and enumeration attributes only).
