@@ -155,8 +155,9 @@ class CPQuorinEfiScriptablePlugin
                          CObjectWrapper const& progressCallback);
   bool isDownloadIdInQueue(unsigned short id) const;
   void readSystemInformation();
-  void sendProfileState(char const* event, char const* texts, unsigned int value,
-                        XPB::DataStateType state);
+  // The profile handlers' common part: {status} to the pages' callbacks of `event`.
+  void sendProfileState(CKXTraceScopeDef const& scope, char const* event, char const* texts,
+                        unsigned int value, XPB::DataStateType state);
   void piaUploadHeaderSendResult(CObjectWrapper const& callback, int status) const;
   void ussoLogOutSendResult(CObjectWrapper const& callback, int errorCode);
 

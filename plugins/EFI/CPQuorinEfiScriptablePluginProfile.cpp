@@ -119,9 +119,10 @@ void CPQuorinEfiScriptablePlugin::onExtCabXPBRequestFailed(unsigned int requestI
   piaUploadHeaderSendResult(callback, sPiaUploadHeaderFailed);
 }
 
-void CPQuorinEfiScriptablePlugin::sendProfileState(char const* event, char const* texts,
-                                                   unsigned int value, XPB::DataStateType state) {
-  CKXTraceScope trace(EFI_SCOPE(onPIAUploadProfileStateUpdate));
+void CPQuorinEfiScriptablePlugin::sendProfileState(CKXTraceScopeDef const& scope, char const* event,
+                                                   char const* texts, unsigned int value,
+                                                   XPB::DataStateType state) {
+  CKXTraceScope trace(scope);
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_EFI State of %s is invalid", texts);
   }
@@ -153,14 +154,14 @@ void CPQuorinEfiScriptablePlugin::sendProfileState(char const* event, char const
 
 void CPQuorinEfiScriptablePlugin::onPIAUploadProfileStateUpdate(
     DCARQLMPiaOnlineProfileControl::PIAUploadState value, XPB::DataStateType state) {
-  sendProfileState("piaUploadProfileState", "PIAUploadProfile", static_cast<unsigned int>(value),
-                   state);
+  sendProfileState(EFI_SCOPE(onPIAUploadProfileStateUpdate), "piaUploadProfileState",
+                   "PIAUploadProfile", static_cast<unsigned int>(value), state);
 }
 
 void CPQuorinEfiScriptablePlugin::onPIADownloadProfileStateUpdate(
     DCARQLMPiaOnlineProfileControl::PIADownloadState value, XPB::DataStateType state) {
-  sendProfileState("piaDownloadProfileState", "PIADownloadProfile",
-                   static_cast<unsigned int>(value), state);
+  sendProfileState(EFI_SCOPE(onPIADownloadProfileStateUpdate), "piaDownloadProfileState",
+                   "PIADownloadProfile", static_cast<unsigned int>(value), state);
 }
 
 void CPQuorinEfiScriptablePlugin::ussoLogOut(CObjectWrapper const& callback) {
