@@ -2,12 +2,14 @@
 # Bounded fuzz runs: builds the libFuzzer targets with clang in a build directory of their own
 # and runs each on a copy of its seed corpus (fuzz/corpus/<name>/): the bus stream readers for
 # at most FUZZ_SECONDS (default 45), the sandbox paths for at most FUZZ_SANDBOX_SECONDS
-# (default 20). A crash, a sanitizer report or an allocation above 64 MB fails the run.
+# (default 20), the EFI answer URLs and value encoder for at most FUZZ_EFI_SECONDS (default 20).
+# A crash, a sanitizer report or an allocation above 64 MB fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD:-build}/fuzz"
 FUZZ_SECONDS="${FUZZ_SECONDS:-45}"
 FUZZ_SANDBOX_SECONDS="${FUZZ_SANDBOX_SECONDS:-20}"
+FUZZ_EFI_SECONDS="${FUZZ_EFI_SECONDS:-20}"
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz-smoke: clang++ is missing (make setup installs clang and libclang-rt-14-dev)" >&2
@@ -18,7 +20,7 @@ cmake -S . -B "$BUILD_DIR" -G "Unix Makefiles" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DFENNICK_SANITIZE=address -DFENNICK_WERROR=OFF -DFENNICK_BENCH=OFF -DFENNICK_FUZZ=ON \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target xpb_stream_fuzz sandbox_path_fuzz
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target xpb_stream_fuzz sandbox_path_fuzz efi_url_fuzz
 
 # run TARGET CORPUS SECONDS MAX_LEN
 run() {
@@ -35,3 +37,4 @@ run() {
 
 run xpb_stream_fuzz stream "$FUZZ_SECONDS" 4096
 run sandbox_path_fuzz sandbox "$FUZZ_SANDBOX_SECONDS" 4096
+run efi_url_fuzz efi "$FUZZ_EFI_SECONDS" 4096

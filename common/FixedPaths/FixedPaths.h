@@ -32,7 +32,8 @@ constexpr char const TELEAPP_DEM_DIRECTORY[] = FENNICK_FIXED_PATH("/mnt/share/co
 constexpr char const TELEAPP_DUMM_DIRECTORY[] = FENNICK_FIXED_PATH("/mnt/share/conn/TeleApp/DUMM/");
 constexpr char const TELEAPP_RDC_DIRECTORY[] = FENNICK_FIXED_PATH("/mnt/share/conn/TeleApp/RDC/");
 
-// The head unit's software version file: ECU type, production unit and software version.
+// The head unit's software version file (ECU type, production unit, software version), read
+// by the EFI plugin's getSystemInformation.
 constexpr char const ECU_VERSION_FILE[] = FENNICK_FIXED_PATH("/opt/sys/etc/qlm_version.txt");
 
 namespace detail {

@@ -215,6 +215,9 @@ TEST_F(EfiVehicleTest, ACallbackThatEndsTheInstanceEndsTheWalk) {
 class EfiSystemInformationTest : public EfiPluginTest {
  protected:
   void SetUp() override {
+    if (FixedPaths::PREFIX[0] == '\0') {
+      GTEST_SKIP() << "the release paths are not touched";
+    }
     EfiPluginTest::SetUp();
     std::string const path = FixedPaths::ECU_VERSION_FILE;
     ASSERT_TRUE(KXFileOperations::makeDirRecursive(path.substr(0, path.rfind('/')).c_str(), 0755));
@@ -222,6 +225,7 @@ class EfiSystemInformationTest : public EfiPluginTest {
     ::rmdir(path.c_str());
   }
   void TearDown() override {
+    if (FixedPaths::PREFIX[0] == '\0') return;
     ::remove(FixedPaths::ECU_VERSION_FILE);
     ::rmdir(FixedPaths::ECU_VERSION_FILE);
     EfiPluginTest::TearDown();
