@@ -229,7 +229,7 @@ void CPQuorinEfiScriptablePlugin::onUssoXPBRequestFailed(unsigned int requestInd
   }
   // Failures reach every invoker of the client: only this object's own request ends its
   // log-out.
-  if (mUssoInvoker.getClientSequenceNr() != mUssoLogOutSequenceNr) {
+  if (!mUssoInvoker.isAnswerTo(mUssoLogOutSequenceNr)) {
     return;
   }
   CObjectWrapper const callback = mUssoLogOutCallback;

@@ -85,12 +85,23 @@ TEST_F(EfiVehicleTest, InvalidValuesLeaveThePropertiesAsTheyWere) {
   mFennick.setScenario(scenario);
   idle();
   mBrowser.pump();
-  if (!mTrace.containsText("Vor_FK_EFI HandBrake value is invalid")) {
-    GTEST_SKIP() << "needs the bus-core data-state mend";
-  }
+  EXPECT_TRUE(mTrace.containsText("Vor_FK_EFI HandBrake value is invalid"));
   EXPECT_EQ(CVariant(1), property(mPlugin, "HandBrake"));
   EXPECT_EQ(CVariant(false), property(mPlugin, "kmlMapControlViewEnableStatus"));
   EXPECT_TRUE(mTrace.containsText("Vor_FK_EFI MapControlViewEnable value is invalid"));
+  EXPECT_TRUE(property(mPlugin, "LoggedAs").isObject());
+
+  STeleAppScenario teleApp;
+  teleApp.attributes[DTeleAppCAB::UPD_ID_Attr_MC_KML_OverlaySummary] = {true,
+                                                                        XPB::DATA_STATE_INVALID};
+  mTeleApp.setScenario(teleApp);
+  CJSFunction* callback = newCallback();
+  call(mPlugin, "addNotificationOnKmlOverlaySummaryUpdate", {CVariant(callback)});
+  bringUpTeleApp();
+  EXPECT_TRUE(mTrace.containsText(
+      "Vor_FK_EFI KMLOverlaySummary is not processed because state is not DATA_OK (1)"));
+  EXPECT_TRUE(property(mPlugin, "kmlOverlaySummary").isNull());
+  EXPECT_EQ(0u, callback->callCount());
 }
 
 TEST_F(EfiVehicleTest, GettersGiveDefaultsWithoutAValue) {
