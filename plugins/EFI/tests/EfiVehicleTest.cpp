@@ -10,6 +10,7 @@
 #include "interfaces/vehicle/DConnTRVFennick.h"
 #include "interfaces/vehicle/DTeleAppCAB.h"
 #include "platform/kx/KXFileOperations.h"
+#include "platform/kx/KXOperatingSystem.h"
 #include "plugins/EFI/tests/EfiPluginFixture.h"
 
 namespace {
@@ -141,10 +142,11 @@ TEST_F(EfiVehicleTest, GettersReadTheCachedValues) {
   EXPECT_EQ(CVariant(5), member(split, "SSMode"));
 }
 
-TEST_F(EfiVehicleTest, AFirstValueDuringTheThirdPollIsTaken) {
+TEST_F(EfiVehicleTest, AFirstValueDuringTheThirdPollIsTakenAndNoneGivesTheDefault) {
   SFennickScenario scenario;
   scenario.rseLockState = 7;
   scenario.attributes[DConnTRVFennick::UPD_ID_RseLockState] = {false, XPB::DATA_STATE_VALID};
+  scenario.attributes[DConnTRVFennick::UPD_ID_HandBrakeLight] = {false, XPB::DATA_STATE_VALID};
   mFennick.setScenario(scenario);
   ASSERT_TRUE(mFennick.up());
   idle();
@@ -152,13 +154,21 @@ TEST_F(EfiVehicleTest, AFirstValueDuringTheThirdPollIsTaken) {
   time.onSleep([&](size_t index, unsigned int) {
     if (index == 2) {
       SFennickScenario published = scenario;
-      published.attributes.clear();
+      published.attributes.erase(DConnTRVFennick::UPD_ID_RseLockState);
       mFennick.setScenario(published);
       idle();
     }
   });
+  int const pluginThread = KXOperatingSystem::getCurrentTID();
+  auto pluginSleeps = [&] {
+    size_t n = 0;
+    for (SKXSleep const& sleep : time.sleeps()) n += sleep.threadId == pluginThread;
+    return n;
+  };
   EXPECT_EQ(CVariant(7), callOk("getRSELockState"));
-  EXPECT_EQ(3u, time.sleeps().size());
+  EXPECT_EQ(3u, pluginSleeps());
+  EXPECT_EQ(CVariant(127), callOk("getHandBrakeLightStatus"));
+  EXPECT_EQ(8u, pluginSleeps());
 }
 
 TEST_F(EfiVehicleTest, TheOverlaySummaryReachesThePropertyAndTheDeprecatedCallbacks) {
