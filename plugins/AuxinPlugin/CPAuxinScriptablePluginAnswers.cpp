@@ -47,7 +47,8 @@ void traceItem(CKXTraceScope const& trace, char const* name, int seqNr, unsigned
       item.name1.c_str(), item.name2.c_str(), item.name3.c_str(), item.name4.c_str(),
       item.genre.c_str(), item.trackNumber, item.trackLength, asInt(item.status),
       asInt(item.coverStatus), item.fileURL.c_str(), item.coverURL.c_str(), item.coverPath.c_str(),
-      asInt(item.audioFormat), item.collectionID.c_str(), item.data.c_str(), item.bookmarks.c_str());
+      asInt(item.audioFormat), item.collectionID.c_str(), item.data.c_str(),
+      item.bookmarks.c_str());
 }
 
 }  // namespace

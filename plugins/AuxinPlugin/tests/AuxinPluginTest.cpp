@@ -24,10 +24,9 @@ TEST_F(AuxinPluginTest, TheShippedObjectHasItsTypeVersionMethodsAndProperties) {
     EXPECT_TRUE(mBrowser.hasMethod(mPlugin.toObject(), name.c_str())) << name;
   }
   // Every property starts without a value, registrable ones and property-only ones alike.
-  for (char const* name :
-       {"DownloadStatus", "CurrentAudioFileInfo", "TrackTime", "PlayerStatus", "FingerprintStatus",
-        "SkipMode", "RepeatMode", "CombiListMode", "PlaybackSpeed", "PlaybackMode",
-        "AppEnabledMode"}) {
+  for (char const* name : {"DownloadStatus", "CurrentAudioFileInfo", "TrackTime", "PlayerStatus",
+                           "FingerprintStatus", "SkipMode", "RepeatMode", "CombiListMode",
+                           "PlaybackSpeed", "PlaybackMode", "AppEnabledMode"}) {
     EXPECT_EQ("{\"userData\":null,\"result\":null,\"errorCode\":8}", json(property(mPlugin, name)))
         << name;
   }
@@ -59,8 +58,8 @@ TEST_F(AuxinPluginTest, WithoutTheServiceEveryRequestIsAnsweredAtOnceWithBitOne)
   EXPECT_EQ(950u, time.totalSleptMs());
   mBrowser.pump();
   EXPECT_EQ(0, music().getRequestCount());
-  EXPECT_TRUE(mTrace.containsText(
-      "Vor_FK_AuxinPlugin setPlaybackMode: Auxin XPB is not connected"));
+  EXPECT_TRUE(
+      mTrace.containsText("Vor_FK_AuxinPlugin setPlaybackMode: Auxin XPB is not connected"));
 }
 
 TEST_F(AuxinPluginTest, AppEnabledModeTurnsTrueOnlyAfterThePostedConnection) {
