@@ -831,6 +831,35 @@ TEST_F(AuxinRequestsTest, AFailedRequestAnswersWithBitFourOnceAndOnlyItsOwnCallb
   EXPECT_TRUE(failureTraced);
 }
 
+// Request traces name the sent values; lists are cut after their count.
+TEST_F(AuxinRequestsTest, RequestTracesShowTheSentValues) {
+  musicUp();
+  mTrace.clear();
+  CJSFunction* mode = request("SetPlaybackMode", object({{"requestID", "r"}, {"playbackMode", 3}}));
+  CJSFunction* content = request(
+      "DeleteContent",
+      object({{"itemIDList", array({"a", "b", "c", "d"})}, {"providerID", 1}, {"requestID", "r"}}));
+  CJSFunction* positions = request(
+      "RemoveFromPlaylist", object({{"posList", array({5, 4, 3, 2, 1})}, {"requestID", "r"}}));
+  ASSERT_TRUE(waitForCalls(positions));
+  std::vector<std::string> requests;
+  for (std::string const& line : mTrace.texts()) {
+    if (line.find("(reqN=") != std::string::npos) {
+      requests.push_back(line.substr(0, line.find("(reqN=")) + line.substr(line.find(')')));
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{
+                "Vor_FK_AuxinPlugin setPlaybackMode: requestSetPlaybackMode), requestID: r, "
+                "playbackMode: 3",
+                "Vor_FK_AuxinPlugin deleteContent: requestDeleteContent), itemIDList: [\"a\", "
+                "\"b\", \"c\", ...], providerID: 1, requestID: r",
+                "Vor_FK_AuxinPlugin removeFromPlaylist: requestRemoveFromPlaylist), posList: [5, "
+                "4, 3, 2, 1], requestID: r"}),
+            requests);
+  EXPECT_EQ(1u, mode->callCount());
+  EXPECT_EQ(1u, content->callCount());
+}
+
 // The bus connection refuses the post: the request could not be queued, bit 4 at once.
 TEST_F(AuxinRequestsTest, ARequestTheStoppedBusRefusesAnswersAtOnceWithBitFour) {
   musicUp();
