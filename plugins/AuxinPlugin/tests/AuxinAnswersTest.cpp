@@ -381,7 +381,7 @@ TEST_F(AuxinAnswersTest, InvalidStatesGiveBitSixteenAndStillCallTheRegistrations
   CJSFunction* f = newCallback();
   registerOn("registerDownloadStatus", f, object({{"id", "f"}}));
   SMusicScenario scenario;
-  scenario.attributes[UPD_ID_DownloadStatus] = {true, XPB::DATA_STATE_UNKNOWN};
+  scenario.attributes[UPD_ID_DownloadStatus] = {true, XPB::DATA_STATE_INVALID};
   scenario.attributes[UPD_ID_SkipMode] = {true, XPB::DATA_STATE_INVALID};
   music().setScenario(scenario);
   musicUp();
@@ -390,7 +390,7 @@ TEST_F(AuxinAnswersTest, InvalidStatesGiveBitSixteenAndStillCallTheRegistrations
   EXPECT_EQ("{\"result\":null,\"errorCode\":16,\"userData\":null}",
             json(property(mPlugin, "SkipMode")));
   EXPECT_TRUE(
-      mTrace.containsText("Vor_FK_AuxinPlugin onDownloadStatus_Update: error - DataStateType = 0"));
+      mTrace.containsText("Vor_FK_AuxinPlugin onDownloadStatus_Update: error - DataStateType = 1"));
   // A valid value again.
   scenario.attributes.clear();
   scenario.skipMode = 2;
