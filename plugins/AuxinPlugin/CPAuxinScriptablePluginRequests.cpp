@@ -80,9 +80,7 @@ class CPAuxinScriptablePlugin::CRequestCall {
         mTrace(KX_TRACE_SCOPE(online_Fennick_AuxinPlugin_CPAuxinScriptablePlugin, Method)) {
     mTrace.sendFormattedMessage("Vor_FK_AuxinPlugin %s: CallbackFunction is 0x%p", mMember,
                                 static_cast<void*>(mCallback.getNPObject()));
-    CXPBClientConnection* connection = plugin.getInstance().getPlugin()->getXPBConnection();
-    TXPBClient<Proxy>* client = connection != nullptr ? connection->getXPBClient<Proxy>() : nullptr;
-    mConnected = client != nullptr && client->ensureXPBConnected();
+    mConnected = plugin.mInvoker->ensureXPBConnected();
     if (!mConnected) {
       mTrace.sendFormattedError("Vor_FK_AuxinPlugin %s: Auxin XPB is not connected", mMember);
       memberError(CPAuxinMetaInfo::NOT_CONNECTED, "() method");
