@@ -237,9 +237,9 @@ bool CPAuxinHelper::makeMediaData(TKXVector<CKXString> const& resultDataMask,
 CKXString CPAuxinHelper::convertAuxinType2String(TKXVector<CKXString> const& list) {
   CKXString text;
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-    CKXString piece;
-    piece.format("objectIDList[%d]{objectID: %s}", i, list[i].c_str());
-    text.append(piece);
+    CKXString entry;
+    entry.format("objectIDList[%d]{objectID: %s}", i, list[i].c_str());
+    text.append(entry);
   }
   return text;
 }
@@ -247,10 +247,10 @@ CKXString CPAuxinHelper::convertAuxinType2String(TKXVector<CKXString> const& lis
 CKXString CPAuxinHelper::convertAuxinType2String(TKXVector<tUniqueID> const& list) {
   CKXString text;
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-    CKXString piece;
-    piece.format("channelIDList[%d]{objectID: %s, providerID: %d}", i, list[i].objectID.c_str(),
+    CKXString entry;
+    entry.format("channelIDList[%d]{objectID: %s, providerID: %d}", i, list[i].objectID.c_str(),
                  asInt(list[i].providerID));
-    text.append(piece);
+    text.append(entry);
   }
   return text;
 }
@@ -258,10 +258,10 @@ CKXString CPAuxinHelper::convertAuxinType2String(TKXVector<tUniqueID> const& lis
 CKXString CPAuxinHelper::convertAuxinType2String(TKXVector<tCharacterIndex> const& list) {
   CKXString text;
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-    CKXString piece;
-    piece.format("indexList[%d]{character: %s, index: %d}", i, list[i].character.c_str(),
+    CKXString entry;
+    entry.format("indexList[%d]{character: %s, index: %d}", i, list[i].character.c_str(),
                  asInt(list[i].index));
-    text.append(piece);
+    text.append(entry);
   }
   return text;
 }
@@ -270,8 +270,8 @@ CKXString CPAuxinHelper::convertAuxinType2String(TKXVector<tItem> const& list) {
   CKXString text;
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
     tItem const& item = list[i];
-    CKXString piece;
-    piece.format(
+    CKXString entry;
+    entry.format(
         "itemList[%d]{itemID: %s, contentType: %d, name1: %s, name2: %s, name3: %s, name4: %s, "
         "genre: %s, trackNumber: %d, trackLength: %d, status: %d, coverStatus: %d, fileURL: %s, "
         "coverURL: %s, coverPath: %s, audioFormat: %d, collectionID: %s, data: %s, bookmarks: %s}",
@@ -280,7 +280,7 @@ CKXString CPAuxinHelper::convertAuxinType2String(TKXVector<tItem> const& list) {
         item.trackLength, asInt(item.status), asInt(item.coverStatus), item.fileURL.c_str(),
         item.coverURL.c_str(), item.coverPath.c_str(), asInt(item.audioFormat),
         item.collectionID.c_str(), item.data.c_str(), item.bookmarks.c_str());
-    text.append(piece);
+    text.append(entry);
   }
   return text;
 }
