@@ -376,8 +376,6 @@ TEST_F(AuxinAnswersTest, PropertyNotificationsFireOncePerStoredRegistration) {
 
 // The service publishes values in a state other than valid.
 TEST_F(AuxinAnswersTest, InvalidStatesGiveBitSixteenAndStillCallTheRegistrations) {
-  // Until the bus core delivers the peer's data state, every update arrives as valid.
-  GTEST_SKIP() << "needs the bus-core data-state mend";
   CJSFunction* f = newCallback();
   registerOn("registerDownloadStatus", f, object({{"id", "f"}}));
   SMusicScenario scenario;
