@@ -60,6 +60,9 @@ TEST_F(AuxinPluginTest, WithoutTheServiceEveryRequestIsAnsweredAtOnceWithBitOne)
   EXPECT_EQ(0, music().getRequestCount());
   EXPECT_TRUE(
       mTrace.containsText("Vor_FK_AuxinPlugin setPlaybackMode: Auxin XPB is not connected"));
+  // Real time again for the shut-down: its wait for the bus thread must not run on the
+  // virtual clock, or the thread is left unjoined.
+  mVirtualTime.reset();
 }
 
 TEST_F(AuxinPluginTest, AppEnabledModeTurnsTrueOnlyAfterThePostedConnection) {
