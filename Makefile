@@ -4,7 +4,10 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_GEN = cmake -S . -G "Unix Makefiles"
 
-export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+# intercept_tls_get_addr=0: the sanitizer runtime of GCC up to 13 takes the two words before a
+# dynamic TLS block (the shipped object's thread_locals) for a header when the block happens to
+# start 16 bytes into a page, and the leak check at exit then crashes; leaks are still checked.
+export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 
