@@ -18,6 +18,8 @@ CPluginTestFixture::CPluginTestFixture() {
 CPluginTestFixture::~CPluginTestFixture() {}
 
 void CPluginTestFixture::TearDown() {
+  // Shut-down's bounded wait for the bus thread runs on the real clock.
+  mVirtualTime.reset();
   // As a browser's page thread would, run what is queued for the page before it goes.
   mBrowser.pump();
   mPageObjects.clear();
