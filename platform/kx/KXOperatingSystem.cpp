@@ -13,6 +13,13 @@ namespace {
 pthread_rwlock_t gTimeSourceLock = PTHREAD_RWLOCK_INITIALIZER;
 KXOperatingSystem::ITimeSource* gTimeSource = nullptr;
 
+// The installed test processor clock, guarded the same way.
+pthread_rwlock_t gCPUClockSourceLock = PTHREAD_RWLOCK_INITIALIZER;
+KXOperatingSystem::ICPUClockSource* gCPUClockSource = nullptr;
+
+static_assert(CLOCKS_PER_SEC == KXOperatingSystem::CPU_CLOCK_TICKS_PER_SECOND,
+              "clock() counts microseconds");
+
 unsigned long long realMonotonicNs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -83,6 +90,27 @@ void sleepMs(unsigned int ms) {
   }
   pthread_rwlock_unlock(&gTimeSourceLock);
   realSleepMs(ms);
+}
+
+int getOnlineProcessorCount() {
+  long const count = sysconf(_SC_NPROCESSORS_ONLN);
+  return count >= 1 ? static_cast<int>(count) : 1;
+}
+
+long getProcessCPUClock() {
+  pthread_rwlock_rdlock(&gCPUClockSourceLock);
+  long const ticks =
+      gCPUClockSource != nullptr ? gCPUClockSource->processCPUClock() : static_cast<long>(clock());
+  pthread_rwlock_unlock(&gCPUClockSourceLock);
+  return ticks;
+}
+
+ICPUClockSource* setCPUClockSource(ICPUClockSource* source) {
+  pthread_rwlock_wrlock(&gCPUClockSourceLock);
+  ICPUClockSource* const previous = gCPUClockSource;
+  gCPUClockSource = source;
+  pthread_rwlock_unlock(&gCPUClockSourceLock);
+  return previous;
 }
 
 ITimeSource* setTimeSource(ITimeSource* source) {

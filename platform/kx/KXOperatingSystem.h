@@ -19,6 +19,15 @@ unsigned long long timeDiffMonotonic(unsigned long long start);
 // Sleeps at least `ms` milliseconds, resuming after signals.
 void sleepMs(unsigned int ms);
 
+// The processors that are online now; at least 1.
+int getOnlineProcessorCount();
+
+// Processor time the process has used, as the C library's clock() counts it: ticks of
+// CPU_CLOCK_TICKS_PER_SECOND since an arbitrary start, wrapping as clock_t does; -1 when the
+// system cannot tell. A test source replaces it.
+constexpr long CPU_CLOCK_TICKS_PER_SECOND = 1000000;
+long getProcessCPUClock();
+
 // Replacement of the clock and of sleeping, for tests.
 class ITimeSource {
  public:
@@ -29,5 +38,15 @@ class ITimeSource {
 // Installs `source` (null: the real clock) and returns the one it replaces. Waits for
 // calls into the replaced source that are under way.
 ITimeSource* setTimeSource(ITimeSource* source);
+
+// Replacement of the process's processor clock, for tests.
+class ICPUClockSource {
+ public:
+  virtual ~ICPUClockSource() = default;
+  virtual long processCPUClock() = 0;
+};
+// Installs `source` (null: the C library's clock()) and returns the one it replaces. Waits
+// for calls into the replaced source that are under way.
+ICPUClockSource* setCPUClockSource(ICPUClockSource* source);
 
 }  // namespace KXOperatingSystem

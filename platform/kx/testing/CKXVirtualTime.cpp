@@ -41,8 +41,12 @@ unsigned long long CKXVirtualTime::totalSleptMs() const {
 }
 
 void CKXVirtualTime::advanceMs(unsigned int ms) {
+  advanceNs(static_cast<unsigned long long>(ms) * 1000000ull);
+}
+
+void CKXVirtualTime::advanceNs(unsigned long long ns) {
   pthread_mutex_lock(&mMutex);
-  mNowNs += static_cast<unsigned long long>(ms) * 1000000ull;
+  mNowNs += ns;
   pthread_mutex_unlock(&mMutex);
 }
 

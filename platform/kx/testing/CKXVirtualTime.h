@@ -38,6 +38,7 @@ class CKXVirtualTime : public KXOperatingSystem::ITimeSource {
   unsigned long long totalSleptMs() const;
   // Moves the virtual clock without a sleep.
   void advanceMs(unsigned int ms);
+  void advanceNs(unsigned long long ns);
 
   unsigned long long monotonicNs() override;
   void sleepMs(unsigned int ms) override;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/kx/KXOperatingSystem.h"
+#include "platform/kx/testing/CKXVirtualCPUClock.h"
 #include "platform/kx/testing/CKXVirtualTime.h"
 
 namespace {
@@ -125,6 +126,28 @@ TEST(CKXVirtualTimeTest, StepMaySleepAndReplaceItself) {
   EXPECT_EQ(50u, sleeps[0].ms);
   EXPECT_EQ(1u, sleeps[1].ms);
   EXPECT_EQ(7u, sleeps[2].ms);
+}
+
+TEST(KXProcessorTest, OnlineProcessorsAsTheSystemCountsThem) {
+  EXPECT_GE(KXOperatingSystem::getOnlineProcessorCount(), 1);
+  EXPECT_EQ(sysconf(_SC_NPROCESSORS_ONLN), KXOperatingSystem::getOnlineProcessorCount());
+}
+
+TEST(KXProcessorTest, ProcessClockCountsWorkAndCanBeReplaced) {
+  long const before = KXOperatingSystem::getProcessCPUClock();
+  ASSERT_GE(before, 0);
+  volatile unsigned long sum = 0;
+  while (KXOperatingSystem::getProcessCPUClock() - before < 2000) {
+    for (int i = 0; i < 100000; ++i) sum = sum + static_cast<unsigned long>(i);
+  }
+  {
+    CKXVirtualCPUClock cpu(4294967290L);
+    EXPECT_EQ(4294967290L, KXOperatingSystem::getProcessCPUClock());
+    cpu.advance(10);
+    EXPECT_EQ(4294967300L, KXOperatingSystem::getProcessCPUClock());
+  }
+  // The C library's clock again, which went on counting meanwhile.
+  EXPECT_GE(KXOperatingSystem::getProcessCPUClock(), before + 2000);
 }
 
 }  // namespace

@@ -50,16 +50,17 @@ void CSimulatedBpcPluginController::answer(CReceivedRequest const& request, CXPB
   request.open(in);
   int pluginId = 0;
   in.read(pluginId);
+  int const answerId = mScenario.answerPluginId >= 0 ? mScenario.answerPluginId : pluginId;
   switch (request.methodId) {
     case UPD_ID_requestMemoryConsumption:
-      Codec::writeResponseMemoryConsumption(out, pluginId, mScenario.memoryUsed,
+      Codec::writeResponseMemoryConsumption(out, answerId, mScenario.memoryUsed,
                                             mScenario.memoryTotal);
       return;
     case UPD_ID_requestTabOverviewInfo:
       Codec::writeResponseTabOverviewInfo(out, pluginId, mScenario.tabs);
       return;
     case UPD_ID_requestAvailableBrowserServices:
-      Codec::writeResponseAvailableBrowserServices(out, pluginId, mScenario.gavActive,
+      Codec::writeResponseAvailableBrowserServices(out, answerId, mScenario.gavActive,
                                                    mScenario.felActive, mScenario.widgetActive);
       return;
     case UPD_ID_requestSetOtpionsMenu:

@@ -26,6 +26,8 @@ struct SBpcPluginControllerScenario : SServiceScenario {
       listOf({FennickTypes::BrowserTabInfoParams_t("Start page")});
   // The item that the user picks from every menu set by requestSetOtpionsMenu; -1 picks none.
   int optionsMenuSelection = -1;
+  // The plugin id that the memory and services answers carry; -1: the request's own.
+  int answerPluginId = -1;
 };
 
 class CSimulatedBpcPluginController : public CSimulatedService {

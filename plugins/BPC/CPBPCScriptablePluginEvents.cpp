@@ -1,0 +1,311 @@
+// Focus status, properties and events of CPBPCScriptablePlugin.
+#include "platform/kx/KXOperatingSystem.h"
+#include "plugins/BPC/BPCTraceScopes.h"
+#include "plugins/BPC/CPBPCScriptablePlugin.h"
+
+using BPCTexts::boolText;
+
+namespace {
+
+// The wait of getBrowserFocusStatus for the first focus information.
+int const kFocusPolls = 5;
+unsigned int const kFocusPollMs = 100;
+
+}  // namespace
+
+void CPBPCScriptablePlugin::sendRequestBrowserFocusStatus() {
+  CKXTraceScope trace(BPC_SCOPE(sendRequestBrowserFocusStatus));
+  if (mFocusRequestSent) return;
+  // Attempted once, whatever happens now.
+  mFocusRequestSent = true;
+  if (!mControlsInvoker.ensureXPBConnected()) return;
+  if (mControlsInvoker.callRequest(&CBrowserPluginControlsXPBProxy::requestFocusState,
+                                   getInstance().getWindowID()) == -1) {
+    trace.sendFormattedWarning("Vor_FK_BPC Sending requestFocusState has failed");
+  }
+}
+
+void CPBPCScriptablePlugin::informationFocusChanged(bool focused, int windowId) {
+  CKXTraceScope trace(BPC_SCOPE(informationFocusChanged));
+  if (windowId != mWindowId) return;
+  trace.sendFormattedMessage(
+      "Vor_FK_BPC Browser focus state changed for window %d. New state is %s", windowId,
+      boolText(focused));
+  mBrowserFocused.store(focused, std::memory_order_relaxed);
+  mFocusInfoReceived.store(true, std::memory_order_release);
+  mPluginThreadInvoker.callRequest(&CPBPCScriptablePlugin::onBrowserFocusStatusChanged, focused);
+}
+
+void CPBPCScriptablePlugin::onBrowserFocusStatusChanged(bool focused) {
+  CKXTraceScope trace(BPC_SCOPE(onBrowserFocusStatusChanged));
+  trace.sendFormattedMessage("Vor_FK_BPC Browser focus status updated. New value is %s",
+                             boolText(focused));
+  if (!NRegistrationWalk::forEachRegistered(
+          getInstance(), mFocusCallbacks, [&](int handle, CObjectWrapper const& callback) {
+            trace.sendFormattedMessage(
+                "Vor_FK_BPC Calling browser focus status callback notification %p (handle = %d)",
+                static_cast<void*>(callback.getNPObject()), handle);
+            if (!callback(focused).discardResult()) {
+              trace.sendFormattedWarning("Vor_FK_BPC JS callback failed");
+            }
+          })) {
+    return;
+  }
+  setProperty("browserFocusStatus", focused);
+}
+
+bool CPBPCScriptablePlugin::getBrowserFocusStatus() {
+  CKXTraceScope trace(BPC_SCOPE(getBrowserFocusStatus));
+  if (!mControlsInvoker.ensureXPBConnected()) {
+    trace.sendFormattedWarning(
+        "Vor_FK_BPC Browser focus status can't be determined because XPB is not connected");
+    return false;
+  }
+  if (!mFocusInfoReceived.load(std::memory_order_acquire) && !mFocusWaitGivenUp) {
+    sendRequestBrowserFocusStatus();
+    trace.sendFormattedMessage(
+        "Vor_FK_BPC XPB is connected, but informationFocusChanged has not yet been received. "
+        "Waiting for informationFocusChanged");
+    for (int poll = 0; poll < kFocusPolls && !mFocusInfoReceived.load(std::memory_order_acquire);
+         ++poll) {
+      KXOperatingSystem::sleepMs(kFocusPollMs);
+    }
+  }
+  if (mFocusInfoReceived.load(std::memory_order_acquire)) {
+    bool const focused = mBrowserFocused.load(std::memory_order_relaxed);
+    trace.sendFormattedMessage("Vor_FK_BPC Browser focus status is %s",
+                               focused ? "true (foreground)" : "false (background)");
+    return focused;
+  }
+  trace.sendFormattedWarning(
+      "Vor_FK_BPC Browser focus status can't be determined because informationFocusChanged was "
+      "not received");
+  mFocusWaitGivenUp = true;
+  return false;
+}
+
+int CPBPCScriptablePlugin::addNotificationOnBrowserFocusStatusUpdate(
+    CObjectWrapper const& callback) {
+  CKXTraceScope trace(BPC_SCOPE(addNotificationOnBrowserFocusStatusUpdate));
+  trace.sendFormattedWarning(
+      "Vor_FK_BPC This function is deprecated. Use Property Update Notifications mechanism of "
+      "this plugin for property 'browserFocusStatus' instead.");
+  if (callback.isNull()) {
+    trace.sendFormattedWarning("Vor_FK_BPC Callback parameter is null");
+    return -1;
+  }
+  int const handle = ++mLastHandle;
+  if (!mFocusCallbacks.insert(handle, callback)) {
+    trace.sendFormattedError("Vor_FK_BPC Callback with handle %d is already registered", handle);
+    return -1;
+  }
+  trace.sendFormattedMessage("Vor_FK_BPC Callback %p added",
+                             static_cast<void*>(callback.getNPObject()));
+  if (mFocusInfoReceived.load(std::memory_order_acquire)) {
+    CObjectWrapper const call = callback;
+    if (!call(mBrowserFocused.load(std::memory_order_relaxed)).discardResult()) {
+      trace.sendFormattedWarning("Vor_FK_BPC JS callback failed");
+    }
+  }
+  return handle;
+}
+
+void CPBPCScriptablePlugin::removeNotificationOnBrowserFocusStatusUpdate(int handle) {
+  CKXTraceScope trace(BPC_SCOPE(removeNotificationOnBrowserFocusStatusUpdate));
+  trace.sendFormattedWarning(
+      "Vor_FK_BPC This function is deprecated. Use Property Update Notifications mechanism of "
+      "this plugin instead.");
+  int const index = mFocusCallbacks.find(handle);
+  if (index < 0) {
+    trace.sendFormattedWarning("Vor_FK_BPC Callback handle %d is not registered", handle);
+    return;
+  }
+  mFocusCallbacks.erase(index);
+  trace.sendFormattedMessage("Vor_FK_BPC Callback with handle %d was successfully removed", handle);
+}
+
+void CPBPCScriptablePlugin::onAppCodeUpdate(unsigned char appCode, XPB::DataStateType state) {
+  CKXTraceScope trace(BPC_SCOPE(onAppCodeUpdate));
+  if (state != XPB::DATA_STATE_VALID) {
+    trace.sendFormattedWarning("Vor_FK_BPC onAppCodeUpdate: State=%d", static_cast<int>(state));
+    return;
+  }
+  trace.sendFormattedMessage(
+      "Vor_FK_BPC onAppCodeUpdate: AppCode=%u. browserAppCode will be updated",
+      static_cast<unsigned int>(appCode));
+  setProperty("browserAppCode", static_cast<int>(appCode));
+}
+
+void CPBPCScriptablePlugin::onCurrentlyDisplayedUpdate(
+    TKXVector<FennickTypes::BrowserCurrentlyDisplayed_t> const& list, XPB::DataStateType state) {
+  CKXTraceScope trace(BPC_SCOPE(onCurrentlyDisplayedUpdate));
+  trace.sendFormattedMessage("Vor_FK_BPC onCurrentlyDisplayedUpdate. List size: %d",
+                             static_cast<int>(list.size()));
+  if (state != XPB::DATA_STATE_VALID) {
+    trace.sendFormattedError(
+        "Vor_FK_BPC onCurrentlyDisplayedUpdate attribute value is invalid (%d)",
+        static_cast<int>(state));
+    return;
+  }
+  // Building the page's objects runs page script, which may end the instance.
+  CPluginInstanceProxy const guard(getInstance());
+  int const ownKind = static_cast<int>(CBrowserId::sBrowserId.instance);
+  TKXVector<CObjectWrapper> tabs;
+  for (int i = 0; i < static_cast<int>(list.size()) && guard.isValid(); ++i) {
+    FennickTypes::BrowserCurrentlyDisplayed_t const& entry = *list.get(i);
+    trace.sendFormattedMessage(
+        "Vor_FK_BPC onCurrentlyDisplayedUpdate item[%d]. currentlyDisplayed.BrowserInstanceID: "
+        "%d, plugin.BrowserInstanceID: %d",
+        i, entry.browserInstance, ownKind);
+    if (entry.browserInstance != ownKind) continue;
+    CObjectWrapper tab = guard.createJSReturnObject();
+    tab["tabID"] = entry.tabId;
+    tab["currentlyDisplayed"] = entry.currentlyDisplayed;
+    tab["focusOn"] = entry.hasFocus;
+    tabs.push_back(tab);
+  }
+  if (!guard.isValid() || tabs.size() == 0) return;
+  setProperty("browserCurrentlyDisplayed", tabs);
+}
+
+bool CPBPCScriptablePlugin::isSameBrowserInstance(FennickTypes::BrowserInstances_t instance,
+                                                  CBrowserId::EInstance kind) {
+  unsigned int const number = static_cast<unsigned int>(instance);
+  return number <= CBrowserId::INSTANCE_MAIN && kind >= CBrowserId::INSTANCE_UNKNOWN &&
+         static_cast<int>(number) == static_cast<int>(kind);
+}
+
+void CPBPCScriptablePlugin::onOnlineStateUpdate(
+    TKXVector<FennickTypes::BrowserOnlineState_t> const& list, XPB::DataStateType state) {
+  CKXTraceScope trace(BPC_SCOPE(onOnlineStateUpdate));
+  trace.sendFormattedMessage("Vor_FK_BPC onOnlineStateUpdate. List size: %d",
+                             static_cast<int>(list.size()));
+  if (state != XPB::DATA_STATE_VALID) {
+    trace.sendFormattedError("Vor_FK_BPC onOnlineStateUpdate attribute value is invalid (%d)",
+                             static_cast<int>(state));
+    return;
+  }
+  // The page's handlers may end the instance.
+  TKXVector<FennickTypes::BrowserOnlineState_t> const& states = list;
+  CPluginInstanceProxy const guard(getInstance());
+  for (int i = 0; i < static_cast<int>(states.size()) && guard.isValid(); ++i) {
+    FennickTypes::BrowserOnlineState_t const& entry = *states.get(i);
+    if (!isSameBrowserInstance(entry.browserInstance, CBrowserId::sBrowserId.instance)) {
+      trace.sendFormattedMessage("Vor_FK_BPC onOnlineStateUpdate. Skipping instance: %d",
+                                 static_cast<int>(entry.browserInstance));
+      continue;
+    }
+    if (!mOnlineState.set(entry.online)) {
+      trace.sendFormattedMessage(
+          "Vor_FK_BPC onOnlineStateUpdate. The same online value for instance: %d",
+          static_cast<int>(entry.browserInstance));
+      continue;
+    }
+    if (entry.online) {
+      trace.sendFormattedMessage("Vor_FK_BPC onOnlineStateUpdate. Online.");
+      getCustomNotificationInvoker("Online")();
+    } else {
+      trace.sendFormattedMessage("Vor_FK_BPC onOnlineStateUpdate. Offline.");
+      getCustomNotificationInvoker("Offline")();
+    }
+  }
+}
+
+CObjectWrapper CPBPCScriptablePlugin::createMemoryStateObject(
+    FennickTypes::CriticalMemoryState_t const& state) const {
+  CObjectWrapper object = createJSReturnObject();
+  object["total"] = state.memoryTotal;
+  object["used"] = state.memoryUsed;
+  return object;
+}
+
+void CPBPCScriptablePlugin::onCriticalMemoryStateUpdate(
+    TKXVector<FennickTypes::CriticalMemoryState_t> const& list, XPB::DataStateType state) {
+  CKXTraceScope trace(BPC_SCOPE(onCriticalMemoryStateUpdate));
+  trace.sendFormattedMessage("Vor_FK_BPC onCriticalMemoryStateUpdate. List size: %d",
+                             static_cast<int>(list.size()));
+  if (state != XPB::DATA_STATE_VALID) {
+    trace.sendFormattedError(
+        "Vor_FK_BPC onCriticalMemoryStateUpdate attribute value is invalid (%d)",
+        static_cast<int>(state));
+    return;
+  }
+  for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+    FennickTypes::CriticalMemoryState_t const& entry = *list.get(i);
+    if (!isSameBrowserInstance(entry.browserInstance, CBrowserId::sBrowserId.instance)) {
+      trace.sendFormattedMessage("Vor_FK_BPC onCriticalMemoryStateUpdate. Skipping instance: %d",
+                                 static_cast<int>(entry.browserInstance));
+      continue;
+    }
+    if (!mCriticalMemoryState.set(entry)) {
+      trace.sendFormattedMessage(
+          "Vor_FK_BPC onCriticalMemoryStateUpdate. The same critical memory state for instance: %d",
+          static_cast<int>(entry.browserInstance));
+      return;
+    }
+    if (entry.limitState == 0) {
+      trace.sendFormattedMessage(
+          "Vor_FK_BPC onCriticalMemoryStateUpdate. Limit is OK. Not sending notification.");
+      return;
+    }
+    CObjectWrapper const object = createMemoryStateObject(entry);
+    trace.sendFormattedMessage(
+        "Vor_FK_BPC onCriticalMemoryStateUpdate. CriticalMemory(used=%d, total=%d)",
+        static_cast<int>(entry.memoryUsed), static_cast<int>(entry.memoryTotal));
+    getCustomNotificationInvoker("CriticalMemory")(object);
+    return;
+  }
+}
+
+void CPBPCScriptablePlugin::onShutdown(FennickTypes::BrowserInstances_t instance) {
+  CKXTraceScope trace(BPC_SCOPE(onShutdown));
+  if (!isSameBrowserInstance(instance, CBrowserId::sBrowserId.instance)) return;
+  trace.sendFormattedMessage("Vor_FK_BPC Sending Shutdown notification. Browser instance=%d.",
+                             static_cast<int>(instance));
+  getCustomNotificationInvoker("Shutdown")();
+}
+
+void CPBPCScriptablePlugin::onDeleteLocalData(FennickTypes::BrowserInstances_t instance) {
+  CKXTraceScope trace(BPC_SCOPE(onDeleteLocalData));
+  if (!isSameBrowserInstance(instance, CBrowserId::sBrowserId.instance)) return;
+  trace.sendFormattedMessage(
+      "Vor_FK_BPC Sending DeleteLocalData notification. Browser instance=%d.",
+      static_cast<int>(instance));
+  getCustomNotificationInvoker("DeleteLocalData")();
+}
+
+void CPBPCScriptablePlugin::onCertificateStatus(int pluginId, unsigned int errorCode,
+                                                CKXString const& certSubject,
+                                                CKXString const& certIssuer,
+                                                CKXString const& certName, CKXString const& url) {
+  CKXTraceScope trace(BPC_SCOPE(onCertificateStatus));
+  int const ownId = static_cast<int>(getInstance().getPluginID());
+  if (pluginId != ownId) {
+    trace.sendFormattedMessage(
+        "Vor_FK_BPC CertificateStatus notification for plugin ID %d. This plugin id is %d. "
+        "Information ignored.",
+        pluginId, ownId);
+    return;
+  }
+  CObjectWrapper status = createJSReturnObject();
+  status["errorCode"] = errorCode;
+  status["certSubject"] = certSubject;
+  status["certIssuer"] = certIssuer;
+  status["certName"] = certName;
+  status["url"] = url;
+  trace.sendFormattedMessage(
+      "Vor_FK_BPC Sending CertificateStatus notification. Plugin id=%d, ErrorCode=%d, "
+      "certSubject=%s, certIssuer=%s, certName=%s, url=%s",
+      pluginId, static_cast<int>(errorCode), certSubject.c_str(), certIssuer.c_str(),
+      certName.c_str(), url.c_str());
+  getCustomNotificationInvoker("CertificateStatus")(status);
+}
+
+void CPBPCScriptablePlugin::onCriticalCPU(double used) {
+  CKXTraceScope trace(BPC_SCOPE(onCriticalCPU));
+  trace.sendFormattedMessage("Vor_FK_BPC Critical CPU consumption %lf", used);
+  CObjectWrapper load = createJSReturnObject();
+  load["total"] = mCpuTotal;
+  load["used"] = used;
+  getCustomNotificationInvoker("CriticalCPU")(load);
+}

@@ -1,0 +1,1 @@
+#include "plugins/BPC/tests/BPCFixture.h"
