@@ -97,10 +97,10 @@ int getOnlineProcessorCount() {
   return count >= 1 ? static_cast<int>(count) : 1;
 }
 
-long getProcessCPUClock() {
+unsigned long getProcessCPUClock() {
   pthread_rwlock_rdlock(&gCPUClockSourceLock);
-  long const ticks =
-      gCPUClockSource != nullptr ? gCPUClockSource->processCPUClock() : static_cast<long>(clock());
+  unsigned long const ticks = gCPUClockSource != nullptr ? gCPUClockSource->processCPUClock()
+                                                         : static_cast<unsigned long>(clock());
   pthread_rwlock_unlock(&gCPUClockSourceLock);
   return ticks;
 }

@@ -23,10 +23,10 @@ void sleepMs(unsigned int ms);
 int getOnlineProcessorCount();
 
 // Processor time the process has used, as the C library's clock() counts it: ticks of
-// CPU_CLOCK_TICKS_PER_SECOND since an arbitrary start, wrapping as clock_t does; -1 when the
-// system cannot tell. A test source replaces it.
+// CPU_CLOCK_TICKS_PER_SECOND since an arbitrary start, wrapping at the width of an unsigned
+// long; all bits set when the system cannot tell. A test source replaces it.
 constexpr long CPU_CLOCK_TICKS_PER_SECOND = 1000000;
-long getProcessCPUClock();
+unsigned long getProcessCPUClock();
 
 // Replacement of the clock and of sleeping, for tests.
 class ITimeSource {
@@ -43,7 +43,7 @@ ITimeSource* setTimeSource(ITimeSource* source);
 class ICPUClockSource {
  public:
   virtual ~ICPUClockSource() = default;
-  virtual long processCPUClock() = 0;
+  virtual unsigned long processCPUClock() = 0;
 };
 // Installs `source` (null: the C library's clock()) and returns the one it replaces. Waits
 // for calls into the replaced source that are under way.

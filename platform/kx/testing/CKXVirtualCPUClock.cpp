@@ -1,6 +1,6 @@
 #include "platform/kx/testing/CKXVirtualCPUClock.h"
 
-CKXVirtualCPUClock::CKXVirtualCPUClock(long ticks)
+CKXVirtualCPUClock::CKXVirtualCPUClock(unsigned long ticks)
     : mTicks(ticks), mPrevious(KXOperatingSystem::setCPUClockSource(this)) {}
 
 CKXVirtualCPUClock::~CKXVirtualCPUClock() {

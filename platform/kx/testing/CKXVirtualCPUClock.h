@@ -11,17 +11,17 @@
 //   cpu.advance(50000);  // 50 ms of processor time
 class CKXVirtualCPUClock : public KXOperatingSystem::ICPUClockSource {
  public:
-  explicit CKXVirtualCPUClock(long ticks = 0);
+  explicit CKXVirtualCPUClock(unsigned long ticks = 0);
   ~CKXVirtualCPUClock() override;
   CKXVirtualCPUClock(CKXVirtualCPUClock const&) = delete;
   CKXVirtualCPUClock& operator=(CKXVirtualCPUClock const&) = delete;
 
-  void set(long ticks) { mTicks.store(ticks); }
-  void advance(long ticks) { mTicks.fetch_add(ticks); }
+  void set(unsigned long ticks) { mTicks.store(ticks); }
+  void advance(unsigned long ticks) { mTicks.fetch_add(ticks); }
 
-  long processCPUClock() override { return mTicks.load(); }
+  unsigned long processCPUClock() override { return mTicks.load(); }
 
  private:
-  std::atomic<long> mTicks;
+  std::atomic<unsigned long> mTicks;
   KXOperatingSystem::ICPUClockSource* mPrevious;
 };

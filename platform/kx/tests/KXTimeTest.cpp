@@ -134,17 +134,18 @@ TEST(KXProcessorTest, OnlineProcessorsAsTheSystemCountsThem) {
 }
 
 TEST(KXProcessorTest, ProcessClockCountsWorkAndCanBeReplaced) {
-  long const before = KXOperatingSystem::getProcessCPUClock();
-  ASSERT_GE(before, 0);
+  unsigned long const before = KXOperatingSystem::getProcessCPUClock();
+  ASSERT_NE(~0ul, before);
   volatile unsigned long sum = 0;
   while (KXOperatingSystem::getProcessCPUClock() - before < 2000) {
     for (int i = 0; i < 100000; ++i) sum = sum + static_cast<unsigned long>(i);
   }
   {
-    CKXVirtualCPUClock cpu(4294967290L);
-    EXPECT_EQ(4294967290L, KXOperatingSystem::getProcessCPUClock());
+    CKXVirtualCPUClock cpu(4294967290ul);
+    EXPECT_EQ(4294967290ul, KXOperatingSystem::getProcessCPUClock());
     cpu.advance(10);
-    EXPECT_EQ(4294967300L, KXOperatingSystem::getProcessCPUClock());
+    // Past 2^32 a 32-bit reader sees the clock wrap.
+    EXPECT_EQ(4u, static_cast<unsigned int>(KXOperatingSystem::getProcessCPUClock()));
   }
   // The C library's clock again, which went on counting meanwhile.
   EXPECT_GE(KXOperatingSystem::getProcessCPUClock(), before + 2000);

@@ -13,7 +13,7 @@
 namespace {
 
 using testhost::CVariant;
-long const kFullCycle = 100000;  // one processor for 100 ms
+unsigned long const kFullCycle = 100000;  // one processor for 100 ms
 
 class CPUMonitorTest : public BPCFixture {
  protected:
@@ -22,7 +22,7 @@ class CPUMonitorTest : public BPCFixture {
     ASSERT_FALSE(HasFatalFailure());
     mTime = &pace();
     // The process clock crosses 2^32 during the first excursion.
-    mCpu.set(4294967295L - 350000L);
+    mCpu.set(4294967295ul - 350000ul);
     mPlugin = embedBPC();
     ASSERT_TRUE(mPlugin.isObject());
     mAlarms = newCallback();
@@ -30,7 +30,7 @@ class CPUMonitorTest : public BPCFixture {
     ASSERT_TRUE(mPacer.waitForMonitor());
   }
   // `count` more samples, each `ticks` of processor time after the one before.
-  void cycles(int count, long ticks) {
+  void cycles(int count, unsigned long ticks) {
     for (int i = 0; i < count; ++i) {
       mCpu.advance(ticks);
       ASSERT_TRUE(mPacer.cycle());
@@ -47,7 +47,7 @@ TEST_F(CPUMonitorTest, OneAlarmPerExcursionAboveHalfAProcessor) {
   struct SRow {
     char const* name;
     int cycles;
-    long ticks;
+    unsigned long ticks;
     size_t alarms;    // in all, afterwards
     double lastUsed;  // of the last alarm; 0: not checked, -1: above 0.5
   };
