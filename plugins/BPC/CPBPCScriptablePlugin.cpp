@@ -491,16 +491,12 @@ void CPBPCScriptablePlugin::responseAvailableBrowserServices(int pluginId, bool 
       });
 }
 
-bool CPBPCScriptablePlugin::ownsFailure(int requestNr) const {
-  return requestNr != -1 && mPluginControllerInvoker.getClientSequenceNr() == requestNr;
-}
-
 void CPBPCScriptablePlugin::onBpcPluginContollerXPBRequestFailed(unsigned int requestIndex,
                                                                  XPB::ResultType) {
   CKXTraceScope trace(BPC_SCOPE(onBpcPluginContollerXPBRequestFailed));
   if (requestIndex == BpcPluginContoller::UPD_ID_requestMemoryConsumption) {
     // Every invoker of the client hears of every failure: only this object's own counts.
-    if (!ownsFailure(mMemoryRequestNr)) return;
+    if (!mPluginControllerInvoker.isAnswerTo(mMemoryRequestNr)) return;
     trace.sendFormattedError("Vor_FK_BPC requestMemoryConsumption failed");
     mMemoryRequestNr = -1;
     if (mMemoryCallbacks.size() == 0) {
@@ -522,7 +518,7 @@ void CPBPCScriptablePlugin::onBpcPluginContollerXPBRequestFailed(unsigned int re
           }
         });
   } else if (requestIndex == BpcPluginContoller::UPD_ID_requestAvailableBrowserServices) {
-    if (!ownsFailure(mServicesRequestNr)) return;
+    if (!mPluginControllerInvoker.isAnswerTo(mServicesRequestNr)) return;
     trace.sendFormattedError("Vor_FK_BPC requestAvailableBrowserServices failed");
     mServicesRequestNr = -1;
     // Each waiting callback learns that nothing is known.

@@ -101,8 +101,6 @@ class CPBPCScriptablePlugin : public TScriptableObjectWithVersion<CPBPCScriptabl
   void queryWithCallback(CObjectWrapper const& callback, TKXVector<CObjectWrapper>& waiting,
                          int& requestNr, int (CBpcPluginContollerXPBProxy::*request)(int),
                          CKXTraceScopeDef const& scope, char const* what, char const* requestName);
-  // Whether the request-failed handler runs for this object's own pending request.
-  bool ownsFailure(int requestNr) const;
 
   // First: every hand-off made for this object checks it; cleared first on destruction.
   CLivenessToken mLiveness;

@@ -112,7 +112,8 @@ double CPCPUConsumptionMonitor::takeSample() {
 void CPCPUConsumptionMonitor::raiseAlarm(double used) {
   SAlarm* const alarm = new SAlarm{mListener, used, mListenerToken};
   // Not taken (the instance is gone, or the host refused): the alarm stays here.
-  if (!mInstance.pluginThreadAsyncCall(&CPCPUConsumptionMonitor::pluginThreadCriticalCPU, alarm)) {
+  if (!mInstance.pluginThreadAsyncCall(&CPCPUConsumptionMonitor::pluginThreadCriticalCPU, alarm,
+                                       &CPCPUConsumptionMonitor::discardAlarm)) {
     delete alarm;
   }
 }
@@ -137,6 +138,10 @@ double CPCPUConsumptionMonitor::getCPUConsumption() const {
   }
   trace.sendFormattedMessage("Vor_FK_BPC CPU consumption is %lf", used);
   return used;
+}
+
+void CPCPUConsumptionMonitor::discardAlarm(void* data) {
+  delete static_cast<SAlarm*>(data);
 }
 
 void CPCPUConsumptionMonitor::pluginThreadCriticalCPU(void* data) {

@@ -52,6 +52,8 @@ class CPCPUConsumptionMonitor : public CKXThreadCtrl::IRunnable {
     CLivenessToken listenerToken;
   };
 
+  // Frees an alarm that never ran (its instance went first).
+  static void discardAlarm(void* data);
   // One cycle's sample, pruning and load, under the mutex.
   double takeSample();
   void raiseAlarm(double used);

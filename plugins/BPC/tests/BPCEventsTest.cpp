@@ -194,7 +194,6 @@ TEST_F(BPCEventsTest, AppCodeBecomesAProperty) {
 }
 
 TEST_F(BPCEventsTest, InvalidValuesChangeNothing) {
-  GTEST_SKIP() << "needs the bus-core data-state mend";
   mScenario.onlineState = listOf({BrowserOnlineState_t(instance(1), true)});
   mScenario.criticalMemoryState = listOf({memory(1, 1, 1, 2)});
   mScenario.currentlyDisplayed = listOf({BrowserCurrentlyDisplayed_t(1, 3, true, false)});
