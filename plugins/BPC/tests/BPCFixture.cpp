@@ -78,11 +78,12 @@ void BPCFixture::startModule() {
 }
 
 void BPCFixture::TearDown() {
-  // A paced monitor must reach its stop.
+  // A paced monitor must reach its stop, and a released one must not race the virtual
+  // clock past the bound of the bus thread's join at shut-down: real time from here.
   mPacer.release();
+  mVirtualTime.reset();
   mPlugin = CVariant();
   CPluginTestFixture::TearDown();
-  if (mVirtualTime) mVirtualTime->onSleep(nullptr);
   for (CSimulatedService* peer : std::initializer_list<CSimulatedService*>{
            &mController, &mControls, &mPresCtrl, &mSocialmedia, &mBrowserEngine, &mRegistrar}) {
     peer->down();
