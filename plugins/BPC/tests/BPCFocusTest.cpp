@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "interfaces/browser/BrowserPluginControlsServiceCodec.h"
+#include "platform/kx/KXOperatingSystem.h"
 #include "plugins/BPC/tests/BPCFixture.h"
 #include "testing/services/CTestLatch.h"
 
@@ -28,6 +29,14 @@ class BPCFocusTest : public BPCFixture {
     upAll();
     mPlugin = embedBPC();
   }
+  size_t pluginSleepsOf100Ms() {
+    int const pluginThread = KXOperatingSystem::getCurrentTID();
+    size_t count = 0;
+    for (SKXSleep const& sleep : mVirtualTime->sleeps()) {
+      if (sleep.threadId == pluginThread && sleep.ms == 100) ++count;
+    }
+    return count;
+  }
   void informFocus(bool focused, int windowId) {
     CXPBOStream out;
     BrowserPluginControlsServiceCodec::writeInformationFocusChanged(out, focused, windowId);
@@ -38,8 +47,10 @@ class BPCFocusTest : public BPCFixture {
 
 TEST_F(BPCFocusTest, WithoutInformationOneRequestFiveSleepsThenFalseAtOnce) {
   size_t const before = mPacer.pluginSleeps();
+  size_t const slept = pluginSleepsOf100Ms();
   EXPECT_EQ(CVariant(false), call(mPlugin, "getBrowserFocusStatus"));
   EXPECT_EQ(before + 5, mPacer.pluginSleeps());
+  EXPECT_EQ(slept + 5, pluginSleepsOf100Ms());
   idle();
   EXPECT_EQ(1, countOf(mControls, kFocusRequest));
   CXPBIStream in;
