@@ -11,6 +11,7 @@
 #include "common/Framework/NRegistrationWalk.h"
 #include "common/Framework/TScriptableObjectCreator.h"
 #include "common/Framework/TScriptableObjectWithVersion.h"
+#include "common/Plugin/CPageCallbackMap.h"
 #include "common/XPB/invokers/TXPBAsyncInvoker.h"
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/CKXTraceScopeDef.h"
