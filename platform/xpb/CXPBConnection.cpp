@@ -1,6 +1,7 @@
 #include "platform/xpb/CXPBConnection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/xpb/CXPBBus.h"
@@ -9,6 +10,12 @@
 #include "platform/xpb/XPBConnectionImpl.h"
 
 using Impl = CXPBConnection::SImpl;
+
+namespace {
+
+std::atomic<bool> gPostsRefused{false};
+
+}  // namespace
 
 bool Impl::queueMessage(int handle, unsigned char* frame, unsigned int n) {
   {
@@ -194,7 +201,12 @@ int CXPBConnection::stop(int code) {
   return 0;
 }
 
+void CXPBConnection::setPostsRefused(bool refused) {
+  gPostsRefused.store(refused, std::memory_order_relaxed);
+}
+
 int CXPBConnection::postInternalEvent(int /*type*/, int handle, int code, void* data) {
+  if (gPostsRefused.load(std::memory_order_relaxed)) return 0;
   std::lock_guard<std::mutex> lock(mImpl->mutex);
   if (mImpl->stopped || mImpl->clients.count(handle) == 0) return 0;
   mImpl->queue.push_back(Impl::SEvent{Impl::INTERNAL, handle, code, data, nullptr, 0});

@@ -36,6 +36,10 @@ class CXPBConnection {
   // once (any thread). 1 when queued; 0 when the connection is stopped or has no such
   // client, and the data then still belongs to the caller. `type` is carried, not used.
   int postInternalEvent(int type, int handle, int code, void* data);
+  // Test support: while set, every connection of the process refuses postInternalEvent as a
+  // stopped one does, so that a test can make a request's hand-off to the bus thread fail.
+  // Any thread.
+  static void setPostsRefused(bool refused);
   // On the thread running start() the event is delivered at once; elsewhere it is posted.
   int sendInternalEvent(int type, int handle, int code, void* data);
 
