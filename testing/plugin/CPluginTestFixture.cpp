@@ -1,10 +1,6 @@
 #include "testing/plugin/CPluginTestFixture.h"
 
-#include <atomic>
-
-#include "interfaces/browser/DSCPBrowserPluginServiceCodec.h"
 #include "platform/xpb/CXPBBus.h"
-#include "platform/xpb/CXPBOStream.h"
 
 // The leak checker's scan of thread-local storage misreads the block of a dlopen'ed object
 // whose address happens to fall 16 bytes past a page boundary (it takes the bytes before it
@@ -120,20 +116,6 @@ CTestService& CPluginTestFixture::service(char const* serviceName, char const* r
   }
   mServices.emplace_back(new CTestService(serviceName, role));
   return *mServices.back();
-}
-
-CTestService& CPluginTestFixture::handOutPluginIds(unsigned int firstPluginId) {
-  CTestService& controller = service(DSCPBrowserPlugin::SERVICE_NAME, "BrowserPluginCtrl");
-  std::shared_ptr<std::atomic<unsigned int>> next(new std::atomic<unsigned int>(firstPluginId));
-  controller.onMethod(DSCPBrowserPlugin::UPD_ID_requestRegister,
-                      [next](CTestService& peer, CReceivedRequest const& request) {
-                        CXPBOStream out;
-                        DSCPBrowserPluginServiceCodec::writeResponseRegister(
-                            out, next->fetch_add(1), DSCPBrowserPlugin::eResult(0));
-                        peer.respond(request, DSCPBrowserPlugin::UPD_ID_responseRegister, out);
-                      });
-  bringUp(controller);
-  return controller;
 }
 
 void CPluginTestFixture::bringUp(CTestService& peer) {

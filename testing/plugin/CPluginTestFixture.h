@@ -71,9 +71,6 @@ class CPluginTestFixture : public ::testing::Test {
   // A service for `serviceName` under `role`, kept for the test; the same object for the
   // same pair.
   CTestService& service(char const* serviceName, char const* role);
-  // Plays the browser plugin controller under its default role, up when this returns: each
-  // registration gets the next plugin id, counted from `firstPluginId`.
-  CTestService& handOutPluginIds(unsigned int firstPluginId = 1);
   // Up (or down), and the bus has delivered the news.
   void bringUp(CTestService& peer);
   void bringDown(CTestService& peer);

@@ -1,14 +1,14 @@
-// The HMI plugin end to end: the shipped object, the library's bus thread, a speller peer
-// that publishes display sizes and the simulated vehicle-data service for the languages.
+// The HMI plugin end to end: the shipped object, the library's bus thread and the simulated
+// plugin controller, speller (display sizes) and vehicle-data service (languages).
 #include <string>
 #include <vector>
 
 #include "interfaces/browser/BpcSearchSpeller.h"
-#include "interfaces/browser/BpcSearchSpellerServiceCodec.h"
 #include "interfaces/vehicle/DConnTRVFennick.h"
-#include "platform/xpb/CXPBOStream.h"
 #include "testing/plugin/CPluginTestFixture.h"
+#include "testing/services/simulated/CSimulatedBrowserPlugin.h"
 #include "testing/services/simulated/CSimulatedFennick.h"
+#include "testing/services/simulated/CSimulatedSearchSpeller.h"
 
 namespace {
 
@@ -18,13 +18,17 @@ class HMIPluginTest : public CPluginTestFixture {
  protected:
   void SetUp() override {
     start();
-    handOutPluginIds(7);
+    SBrowserPluginScenario ids;
+    ids.nextPluginId = 7;
+    mController.setScenario(ids);
+    ASSERT_TRUE(mController.up());
     mSeven = embed(kMimeType);
     mSevenInstance = lastInstance();
     mEight = embed(kMimeType);
     ASSERT_TRUE(mSeven.isObject());
     ASSERT_TRUE(mEight.isObject());
-    bringUp(speller());
+    ASSERT_TRUE(mSpeller.up());
+    settle();
   }
   void TearDown() override {
     mSeven = CVariant();
@@ -32,13 +36,12 @@ class HMIPluginTest : public CPluginTestFixture {
     CPluginTestFixture::TearDown();
   }
 
-  CTestService& speller() { return service(BpcSearchSpeller::SERVICE_NAME, "BpcSearchSpeller"); }
   void publishDisplaySize(unsigned int pluginId, int x, int y,
                           XPB::DataStateType state = XPB::DATA_STATE_VALID) {
-    CXPBOStream value;
-    BpcSearchSpellerServiceCodec::writeAttributeDisplaySize(
-        value, FennickTypes::BrowserDisplaySize_t(pluginId, x, y));
-    speller().setAttribute(BpcSearchSpeller::UPD_ID_displaySize, value, state);
+    SSearchSpellerScenario scenario;
+    scenario.displaySize = FennickTypes::BrowserDisplaySize_t(pluginId, x, y);
+    scenario.attributes[BpcSearchSpeller::UPD_ID_displaySize].state = state;
+    mSpeller.setScenario(scenario);
     settle();
   }
   void settle() {
@@ -55,6 +58,8 @@ class HMIPluginTest : public CPluginTestFixture {
     return function;
   }
 
+  CSimulatedBrowserPlugin mController{CSimulatedBrowserPlugin::libraryRole()};
+  CSimulatedSearchSpeller mSpeller{CSimulatedSearchSpeller::libraryRole()};
   CVariant mSeven;
   CVariant mEight;
   testhost::CTestInstance* mSevenInstance = nullptr;

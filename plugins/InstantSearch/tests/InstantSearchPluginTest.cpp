@@ -1,13 +1,14 @@
-// The search speller end to end: the shipped object, the library's bus thread and a speller
-// peer in this process.
+// The search speller end to end: the shipped object, the library's bus thread and the
+// simulated speller and plugin controller in this process.
 #include <string>
 
 #include "interfaces/browser/BpcSearchSpeller.h"
 #include "interfaces/browser/BpcSearchSpellerServiceCodec.h"
 #include "platform/xpb/CXPBIStream.h"
-#include "platform/xpb/CXPBOStream.h"
 #include "testing/host/CJSObject.h"
 #include "testing/plugin/CPluginTestFixture.h"
+#include "testing/services/simulated/CSimulatedBrowserPlugin.h"
+#include "testing/services/simulated/CSimulatedSearchSpeller.h"
 
 namespace {
 
@@ -20,7 +21,10 @@ class InstantSearchPluginTest : public CPluginTestFixture {
  protected:
   void SetUp() override {
     start();
-    handOutPluginIds(5);
+    SBrowserPluginScenario ids;
+    ids.nextPluginId = 5;
+    mController.setScenario(ids);
+    ASSERT_TRUE(mController.up());
     mPlugin = embed(kMimeType);
     ASSERT_TRUE(mPlugin.isObject());
   }
@@ -29,7 +33,14 @@ class InstantSearchPluginTest : public CPluginTestFixture {
     CPluginTestFixture::TearDown();
   }
 
-  CTestService& speller() { return service(BpcSearchSpeller::SERVICE_NAME, "BpcSearchSpeller"); }
+  // The speller answers every open with a result, unless told otherwise.
+  void bringUpSpeller(bool sendsResult) {
+    SSearchSpellerScenario scenario;
+    scenario.sendsResult = sendsResult;
+    mSpeller.setScenario(scenario);
+    ASSERT_TRUE(mSpeller.up());
+    settle();
+  }
   void settle() {
     idle();
     mBrowser.pump();
@@ -51,23 +62,27 @@ class InstantSearchPluginTest : public CPluginTestFixture {
     settle();
   }
   void sendResult(unsigned int pluginId, char const* text, unsigned int status) {
-    CXPBOStream out;
-    Codec::writeInformationSearchSpellerResult(
-        out, pluginId, text, static_cast<BPCCommonTypes::EBrowserSpellerStatus>(status));
-    speller().inform(BpcSearchSpeller::UPD_ID_informationSearchSpellerResult, out);
+    SSearchSpellerScenario scenario = mSpeller.getScenario();
+    scenario.resultText = text;
+    scenario.spellerStatus = static_cast<BPCCommonTypes::EBrowserSpellerStatus>(status);
+    mSpeller.setScenario(scenario);
+    mSpeller.informResult(pluginId);
     settle();
   }
 
+  CSimulatedBrowserPlugin mController{CSimulatedBrowserPlugin::libraryRole()};
+  CSimulatedSearchSpeller mSpeller{CSimulatedSearchSpeller::libraryRole()};
   CVariant mPlugin;
 };
 
 TEST_F(InstantSearchPluginTest, FullSettingsGoOutInWireOrder) {
-  bringUp(speller());
+  bringUpSpeller(true);
   EXPECT_EQ(CVariant("1.1"), property(mPlugin, "version"));
-  open(newCallback(), settings());
-  ASSERT_TRUE(speller().waitForRequests(1, 5000));
+  CJSFunction* callback = newCallback();
+  open(callback, settings());
+  ASSERT_TRUE(mSpeller.waitForRequests(1, 5000));
   CReceivedRequest request;
-  ASSERT_TRUE(speller().getLastRequest(kOpen, request));
+  ASSERT_TRUE(mSpeller.getLastRequest(kOpen, request));
   CXPBIStream in;
   request.open(in);
   unsigned int pluginId = 0;
@@ -87,13 +102,16 @@ TEST_F(InstantSearchPluginTest, FullSettingsGoOutInWireOrder) {
   EXPECT_TRUE(mTrace.containsText(
       "Vor_FK_IS requestOpenSearchSpeller successfully send for windowHande=5, browserCharset=2, "
       "typewirterCharMax=40, title=Search, typewriterMode=1, predefinedText=caf"));
+  ASSERT_TRUE(waitForCalls(callback));
+  EXPECT_EQ(CVariant("simulated search"), member(argument(callback), "text"));
+  EXPECT_TRUE(mTrace.containsText("Vor_FK_IS responseOpenSearchSpeller. status=0"));
 }
 
 TEST_F(InstantSearchPluginTest, BadSettingsSendNothingAndKeepTheEarlierCallback) {
-  bringUp(speller());
+  bringUpSpeller(false);
   CJSFunction* earlier = newCallback();
   open(earlier, settings());
-  ASSERT_EQ(1, speller().getRequestCount());
+  ASSERT_EQ(1, mSpeller.getRequestCount());
   char const* const fields[] = {"title", "predefinedText", "browserCharset", "typewriterMode",
                                 "typewriterCharMax"};
   for (char const* field : fields) {
@@ -110,7 +128,7 @@ TEST_F(InstantSearchPluginTest, BadSettingsSendNothingAndKeepTheEarlierCallback)
         bad->set(field, wrong);
       }
       open(newCallback(), bad);
-      EXPECT_EQ(1, speller().getRequestCount());
+      EXPECT_EQ(1, mSpeller.getRequestCount());
       EXPECT_EQ(1u, mTrace.count(std::string("Vor_FK_IS Failed to open search Speller because "
                                              "field '") +
                                  field + "' is not found in object 'spellerSettings'"));
@@ -121,14 +139,14 @@ TEST_F(InstantSearchPluginTest, BadSettingsSendNothingAndKeepTheEarlierCallback)
   EXPECT_TRUE(mTrace.containsText(
       "Vor_FK_IS Failed to open search Speller because given spellerCallback is NULL"));
   settle();
-  EXPECT_EQ(1, speller().getRequestCount());
+  EXPECT_EQ(1, mSpeller.getRequestCount());
 
   sendResult(5, "cafe", 1);
   ASSERT_EQ(1u, earlier->callCount());
 }
 
 TEST_F(InstantSearchPluginTest, EveryResultForItsPluginIdReachesTheCallback) {
-  bringUp(speller());
+  bringUpSpeller(false);
   CJSFunction* callback = newCallback();
   open(callback, settings());
   sendResult(5, "cafe", 0);
@@ -152,7 +170,7 @@ TEST_F(InstantSearchPluginTest, EveryResultForItsPluginIdReachesTheCallback) {
 }
 
 TEST_F(InstantSearchPluginTest, ACallbackThatOpensAgainGetsTheNextResultOnly) {
-  bringUp(speller());
+  bringUpSpeller(false);
   CJSFunction* replacement = newCallback();
   CJSFunction* callback = newCallback();
   testhost::CJSObject* again = settings();
@@ -174,7 +192,7 @@ TEST_F(InstantSearchPluginTest, ACallbackThatOpensAgainGetsTheNextResultOnly) {
 TEST_F(InstantSearchPluginTest, WithoutItsPeerTheRequestIsPostedAndItsFailureOnlyTraced) {
   CJSFunction* callback = newCallback();
   open(callback, settings());
-  EXPECT_EQ(0, speller().getRequestCount());
+  EXPECT_EQ(0, mSpeller.getRequestCount());
   ASSERT_TRUE(
       pumpUntil([&] { return mTrace.containsText("Vor_FK_IS requestOpenSearchSpeller failed"); }));
   EXPECT_TRUE(mTrace.containsText(

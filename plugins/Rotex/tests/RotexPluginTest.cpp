@@ -1,5 +1,5 @@
-// The key-forwarding plugin end to end: the shipped object, the library's bus thread, and
-// peers for key forwarding and focus, the main presentation and the plugin controller.
+// The key-forwarding plugin end to end: the shipped object, the library's bus thread and the
+// simulated key forwarding and focus, main presentation and plugin controller.
 #include <atomic>
 #include <functional>
 #include <string>
@@ -19,6 +19,9 @@
 #include "testing/host/CJSObject.h"
 #include "testing/plugin/CPluginTestFixture.h"
 #include "testing/services/CTestLatch.h"
+#include "testing/services/simulated/CSimulatedBrowserPlugin.h"
+#include "testing/services/simulated/CSimulatedPluginControls.h"
+#include "testing/services/simulated/CSimulatedPresCtrl.h"
 
 namespace {
 
@@ -38,7 +41,10 @@ class RotexPluginTest : public CPluginTestFixture {
   void SetUp() override {
     start();
     mBrowser.setDefaultView(kWindowId, 0);
-    handOutPluginIds(kPluginId);
+    SBrowserPluginScenario ids;
+    ids.nextPluginId = kPluginId;
+    mController.setScenario(ids);
+    ASSERT_TRUE(mController.up());
   }
   void TearDown() override {
     mPlugin = CVariant();
@@ -50,11 +56,24 @@ class RotexPluginTest : public CPluginTestFixture {
     mInstance = lastInstance();
     ASSERT_TRUE(mPlugin.isObject());
   }
-  CTestService& controls() { return service(Controls::SERVICE_NAME, "Fennick"); }
-  CTestService& presCtrl() { return service(SPMainBrowserPresCtrl::SERVICE_NAME, "Browser"); }
+  CSimulatedPluginControls& controls() { return mControls; }
+  CSimulatedPresCtrl& presCtrl() { return mPresCtrl; }
+  // Key forwarding and focus up; by default it leaves the focus request unanswered.
+  void upControls(SPluginControlsScenario scenario = silentFocus()) {
+    mControls.setScenario(scenario);
+    ASSERT_TRUE(mControls.up());
+    settle();
+  }
+  static SPluginControlsScenario silentFocus() {
+    SPluginControlsScenario scenario;
+    scenario.answersFocusState = false;
+    return scenario;
+  }
+  // Until the bus and the page's queue are quiet, and what the queue sent has arrived.
   void settle() {
     idle();
     mBrowser.pump();
+    idle();
   }
   size_t requestsOf(CTestService& peer, unsigned int methodId) {
     size_t count = 0;
@@ -63,9 +82,7 @@ class RotexPluginTest : public CPluginTestFixture {
     return count;
   }
   void informFocus(bool focused, int windowId) {
-    CXPBOStream out;
-    ControlsCodec::writeInformationFocusChanged(out, focused, windowId);
-    controls().inform(Controls::UPD_ID_informationFocusChanged, out);
+    mControls.informFocus(focused, windowId);
     settle();
   }
   // Sleeps of the plugin thread (this one) under virtual time.
@@ -80,6 +97,9 @@ class RotexPluginTest : public CPluginTestFixture {
     mPageObjects.clear();
   }
 
+  CSimulatedBrowserPlugin mController{CSimulatedBrowserPlugin::libraryRole()};
+  CSimulatedPluginControls mControls{CSimulatedPluginControls::libraryRole()};
+  CSimulatedPresCtrl mPresCtrl{CSimulatedPresCtrl::libraryRole()};
   CVariant mPlugin;
   testhost::CTestInstance* mInstance = nullptr;
   int const mPluginThread = KXOperatingSystem::getCurrentTID();
@@ -115,8 +135,9 @@ std::function<void(CXPBIStream&, Events&, int&)> decoder(Read read) {
 }
 
 TEST_F(RotexPluginTest, ForwardingSendsTheWholeListOrNothing) {
-  bringUp(controls());
+  upControls();
   embedPlugin();
+  settle();
   SForwarder const forwarders[] = {
       {"forwardHardKeys", "hardKey", Controls::UPD_ID_requestForwardHardKeys,
        decoder<FennickTypes::HardKeysForwardsEvent_t>(&ControlsCodec::readRequestForwardHardKeys)},
@@ -268,7 +289,8 @@ TEST_F(RotexPluginTest, SettersSayWhetherTheRequestLeft) {
        }},
   };
   embedPlugin();
-  bringUp(presCtrl());
+  ASSERT_TRUE(mPresCtrl.up());
+  settle();
   for (SSetter const& setter : setters) {
     SCOPED_TRACE(std::string(setter.method) + " queued");
     EXPECT_EQ(CVariant(true), call(mPlugin, setter.method, setter.args));
@@ -293,7 +315,8 @@ TEST_F(RotexPluginTest, SettersSayWhetherTheRequestLeft) {
       "Vor_FK_Rotex setBrowserActivity: Request (setBrowserActivity) was sent to Browser. "
       "Parameter BrowserActive=true, PluginID = 4"));
   // The registration is done; the wait for a peer costs no time.
-  bringDown(presCtrl());
+  mPresCtrl.down();
+  settle();
   useVirtualTime();
   for (SSetter const& setter : setters) {
     SCOPED_TRACE(std::string(setter.method) + " without its peer");
@@ -303,12 +326,11 @@ TEST_F(RotexPluginTest, SettersSayWhetherTheRequestLeft) {
 }
 
 TEST_F(RotexPluginTest, ThePeersConnectionAsksForTheFocusOnce) {
-  bringUp(controls());
+  upControls(SPluginControlsScenario());
   embedPlugin();
   idle();
   EXPECT_EQ(0u, requestsOf(controls(), Controls::UPD_ID_requestFocusState));
   settle();
-  idle();
   ASSERT_EQ(1u, requestsOf(controls(), Controls::UPD_ID_requestFocusState));
   CReceivedRequest request;
   ASSERT_TRUE(controls().getLastRequest(Controls::UPD_ID_requestFocusState, request));
@@ -318,33 +340,34 @@ TEST_F(RotexPluginTest, ThePeersConnectionAsksForTheFocusOnce) {
   ControlsCodec::readRequestFocusState(in, windowId);
   EXPECT_EQ(kWindowId, windowId);
 
-  bringDown(controls());
-  bringUp(controls());
-  informFocus(true, kWindowId);
+  mControls.down();
+  settle();
+  upControls(SPluginControlsScenario());
   EXPECT_EQ(CVariant(true), call(mPlugin, "getBrowserFocusStatus"));
   settle();
-  idle();
   EXPECT_EQ(1u, requestsOf(controls(), Controls::UPD_ID_requestFocusState));
 }
 
 TEST_F(RotexPluginTest, APeerThatConnectsLaterIsAskedToo) {
   embedPlugin();
-  bringUp(controls());
+  upControls();
   settle();
-  idle();
   EXPECT_EQ(1u, requestsOf(controls(), Controls::UPD_ID_requestFocusState));
 }
 
 TEST_F(RotexPluginTest, WithoutInformationTheFocusIsWaitedForOnce) {
-  bringUp(controls());
+  // The focus request is answered for another window, which changes nothing.
+  SPluginControlsScenario otherWindow;
+  otherWindow.focusWindowId = kWindowId + 1;
+  upControls(otherWindow);
   embedPlugin();
-  settle();
-  useVirtualTime();
-  // Another window's information changes nothing.
   CJSFunction* callback = newCallback();
   call(mPlugin, "addNotificationOnBrowserFocusStatusUpdate", {CVariant(callback)});
-  informFocus(true, kWindowId + 1);
+  settle();
+  settle();
+  ASSERT_EQ(1u, requestsOf(controls(), Controls::UPD_ID_requestFocusState));
   EXPECT_EQ(0u, callback->callCount());
+  useVirtualTime();
 
   EXPECT_EQ(CVariant(false), call(mPlugin, "getBrowserFocusStatus"));
   EXPECT_EQ(5u, pluginThreadSleeps());
@@ -361,25 +384,24 @@ TEST_F(RotexPluginTest, WithoutInformationTheFocusIsWaitedForOnce) {
 }
 
 TEST_F(RotexPluginTest, InformationDuringTheThirdSleepEndsTheWait) {
-  bringUp(controls());
+  upControls();
   embedPlugin();
   settle();
   CKXVirtualTime& time = useVirtualTime();
   size_t sleeps = 0;
   time.onSleep([&](size_t, unsigned int) {
     if (KXOperatingSystem::getCurrentTID() != mPluginThread || ++sleeps != 3) return;
-    CXPBOStream out;
-    ControlsCodec::writeInformationFocusChanged(out, true, kWindowId);
-    controls().inform(Controls::UPD_ID_informationFocusChanged, out);
+    mControls.informFocus(true, kWindowId);
     idle();
   });
   EXPECT_EQ(CVariant(true), call(mPlugin, "getBrowserFocusStatus"));
   EXPECT_EQ(3u, pluginThreadSleeps());
   EXPECT_TRUE(mTrace.containsText("Vor_FK_Rotex Browser focus status is true (foreground)"));
+  time.onSleep(nullptr);
 }
 
 TEST_F(RotexPluginTest, DeprecatedFocusNotifications) {
-  bringUp(controls());
+  upControls();
   embedPlugin();
   settle();
   char const deprecated[] =
@@ -418,7 +440,7 @@ TEST_F(RotexPluginTest, DeprecatedFocusNotifications) {
 }
 
 TEST_F(RotexPluginTest, ACallbackMayRemoveAnotherOrEndTheInstance) {
-  bringUp(controls());
+  upControls();
   embedPlugin();
   settle();
   CJSFunction* first = newCallback();
@@ -471,16 +493,14 @@ class CHoldingCapture : public CKXTraceCapture {
 };
 
 TEST_F(RotexPluginTest, TheObjectMayGoWhileTheBusThreadHandlesAFocusInformation) {
-  bringUp(controls());
+  upControls();
   embedPlugin();
   settle();
   CTestLatch latch;
   {
     CHoldingCapture capture("Vor_FK_Rotex Browser focus state changed for window", latch,
                             "Vor_FK_Rotex Destructor Adress: ");
-    CXPBOStream out;
-    ControlsCodec::writeInformationFocusChanged(out, true, kWindowId);
-    controls().inform(Controls::UPD_ID_informationFocusChanged, out);
+    mControls.informFocus(true, kWindowId);
     ASSERT_TRUE(latch.waitHeld(5000));
     // The bus thread is inside the handler. Let it go once the plugin thread waits for it in
     // the destructor.

@@ -8,6 +8,9 @@
 struct SPluginControlsScenario : SServiceScenario {
   // The focus that answers requestFocusState, for the window that asked.
   bool hasFocus = true;
+  // Whether requestFocusState is answered, and for which window (0: the one that asked).
+  bool answersFocusState = true;
+  int focusWindowId = 0;
 };
 
 class CSimulatedPluginControls : public CSimulatedService {
@@ -22,6 +25,9 @@ class CSimulatedPluginControls : public CSimulatedService {
 
   void setScenario(SPluginControlsScenario const& scenario);
   SPluginControlsScenario getScenario() const;
+
+  // A focus information now, unasked, to every subscriber.
+  void informFocus(bool hasFocus, int windowId);
 
  protected:
   SServiceScenario const& common() const override { return mScenario; }

@@ -44,3 +44,13 @@ void CSimulatedSearchSpeller::answer(CReceivedRequest const& request, CXPBOStrea
       informAfterAnswer(UPD_ID_informationSearchSpellerResult), pluginId, mScenario.resultText,
       mScenario.spellerStatus);
 }
+
+void CSimulatedSearchSpeller::informResult(unsigned int pluginId) {
+  CXPBOStream out;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    Codec::writeInformationSearchSpellerResult(out, pluginId, mScenario.resultText,
+                                               mScenario.spellerStatus);
+  }
+  inform(UPD_ID_informationSearchSpellerResult, out);
+}

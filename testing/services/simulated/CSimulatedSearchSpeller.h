@@ -28,6 +28,9 @@ class CSimulatedSearchSpeller : public CSimulatedService {
   void setScenario(SSearchSpellerScenario const& scenario);
   SSearchSpellerScenario getScenario() const;
 
+  // The scenario's result for `pluginId` now, unasked, to every subscriber.
+  void informResult(unsigned int pluginId);
+
  protected:
   SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
