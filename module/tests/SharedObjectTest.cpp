@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kx/testing/CKXTraceCapture.h"
+#include "platform/kx/testing/CKXVirtualTime.h"
 #include "testing/host/CPluginModule.h"
 #include "testing/host/CTestBrowser.h"
 
@@ -44,6 +45,39 @@ TEST_F(SharedObjectTest, InitialisesDescribesAndShutsDownWithTheLedgerBalanced) 
   EXPECT_EQ(0u, browser.memory().liveBlockCount());
   EXPECT_TRUE(browser.leaks().empty());
   EXPECT_TRUE(browser.violations().empty());
+}
+
+TEST_F(SharedObjectTest, BrowserIntegrationPluginsAreListedAndShowTheirVersions) {
+  // Without a plugin controller the registrations wait in vain: in no time.
+  CKXVirtualTime time;
+  browser.setAsyncPolicy(testhost::CTestBrowser::EAsyncPolicy::Run);
+  ASSERT_EQ(NPERR_NO_ERROR, module->initialize());
+  struct {
+    char const* mimeType;
+    char const* version;
+  } const plugins[] = {
+      {"application/x-trv-rotexcontrol", "1.1"},
+      {"application/x-trv-hmiplugin", "2.3"},
+      {"application/x-trv-instantsearchplugin", "1.1"},
+      {"application/x-trv-socialmediaplugin", "1.1"},
+      {"application/x-trv-tavikplugin", "1.0"},
+  };
+  std::string const description = module->mimeDescription();
+  for (auto const& plugin : plugins) {
+    SCOPED_TRACE(plugin.mimeType);
+    EXPECT_NE(std::string::npos, description.find(std::string(plugin.mimeType) + "::"));
+    testhost::CTestInstance* instance = module->newInstance(plugin.mimeType);
+    ASSERT_EQ(NPERR_NO_ERROR, instance->newResult());
+    testhost::CVariant object = instance->scriptableObject();
+    ASSERT_TRUE(object.isObject());
+    testhost::CVariant version;
+    EXPECT_TRUE(browser.getProperty(object.toObject(), "version", &version));
+    EXPECT_EQ(testhost::CVariant(plugin.version), version);
+    object = testhost::CVariant();
+    EXPECT_EQ(NPERR_NO_ERROR, instance->destroy());
+  }
+  browser.pump();
+  EXPECT_EQ(NPERR_NO_ERROR, module->shutdown());
 }
 
 TEST_F(SharedObjectTest, CanBeInitialisedAgainAfterShutdown) {
