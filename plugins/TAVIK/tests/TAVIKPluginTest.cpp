@@ -89,7 +89,6 @@ TEST_F(TAVIKPluginTest, OnlyATriggerOfOneWithAValidStateFiresItsEvent) {
 }
 
 TEST_F(TAVIKPluginTest, ATriggerWithAnInvalidStateFiresNothing) {
-  GTEST_SKIP() << "needs the bus-core data-state mend";
   struct SInvalid {
     unsigned int attributeId;
     XPB::DataStateType state;
