@@ -176,8 +176,12 @@ TEST_F(HMIPluginTest, AFrameworkNotificationThatEndsTheInstanceStopsTheUpdate) {
     if (!args.empty() && args[0].isObject()) seven->destroy();
     return true;
   });
+  // Nothing of the page holds the object: it goes with its instance.
   mSeven = CVariant();
+  mPageObjects.clear();
+  mPageObjects.push_back(mEight);
   publishDisplaySize(7, 800, 480);
+  EXPECT_EQ(2u, framework->callCount());  // null at the add, then the size
   EXPECT_EQ(0u, deprecated->callCount());
 }
 
