@@ -125,43 +125,32 @@ void CPUloRadioScriptablePlugin::playRadioStation(CObjectWrapper const& station,
 
 void CPUloRadioScriptablePlugin::buildHighSyncConnection(int connectionID,
                                                          CObjectWrapper const& callback) {
-  CKXTraceScope trace(SCOPE(Method));
-  trace.sendFormattedMessage(
-      "Vor_FK_UloRadio buildHighSyncConnection: connectionID = %d, responseCallback is 0x%p",
-      connectionID, static_cast<void*>(callback.getNPObject()));
-  if (!mFennickInvoker->ensureXPBConnected()) {
-    trace.sendFormattedError(
-        "Vor_FK_UloRadio buildHighSyncConnection: Fennick XPB is not connected");
-    answerUnsent(callback);
-    return;
-  }
-  int const sequenceNr =
-      mFennickInvoker->callRequest(&CDConnTRVFennickXPBProxy::requestBuildHighSyncConnection,
-                                   static_cast<unsigned short>(connectionID));
-  trace.sendFormattedMessage(
-      "Vor_FK_UloRadio buildHighSyncConnection: requestBuildHighSyncConnection(), SeqNr=%d",
-      sequenceNr);
-  setRequestCBData(sequenceNr, callback);
+  sendHighSyncConnectionRequest("buildHighSyncConnection", "requestBuildHighSyncConnection",
+                                &CDConnTRVFennickXPBProxy::requestBuildHighSyncConnection,
+                                connectionID, callback);
 }
 
 void CPUloRadioScriptablePlugin::removeHighSyncConnection(int connectionID,
                                                           CObjectWrapper const& callback) {
+  sendHighSyncConnectionRequest("removeHighSyncConnection", "requestRemoveHighSyncConnection",
+                                &CDConnTRVFennickXPBProxy::requestRemoveHighSyncConnection,
+                                connectionID, callback);
+}
+
+void CPUloRadioScriptablePlugin::sendHighSyncConnectionRequest(
+    char const* method, char const* request, int (CDConnTRVFennickXPBProxy::*send)(unsigned short),
+    int connectionID, CObjectWrapper const& callback) {
   CKXTraceScope trace(SCOPE(Method));
-  trace.sendFormattedMessage(
-      "Vor_FK_UloRadio removeHighSyncConnection: connectionID = %d, responseCallback is 0x%p",
-      connectionID, static_cast<void*>(callback.getNPObject()));
+  trace.sendFormattedMessage("Vor_FK_UloRadio %s: connectionID = %d, responseCallback is 0x%p",
+                             method, connectionID, static_cast<void*>(callback.getNPObject()));
   if (!mFennickInvoker->ensureXPBConnected()) {
-    trace.sendFormattedError(
-        "Vor_FK_UloRadio removeHighSyncConnection: Fennick XPB is not connected");
+    trace.sendFormattedError("Vor_FK_UloRadio %s: Fennick XPB is not connected", method);
     answerUnsent(callback);
     return;
   }
   int const sequenceNr =
-      mFennickInvoker->callRequest(&CDConnTRVFennickXPBProxy::requestRemoveHighSyncConnection,
-                                   static_cast<unsigned short>(connectionID));
-  trace.sendFormattedMessage(
-      "Vor_FK_UloRadio removeHighSyncConnection: requestRemoveHighSyncConnection(), SeqNr=%d",
-      sequenceNr);
+      mFennickInvoker->callRequest(send, static_cast<unsigned short>(connectionID));
+  trace.sendFormattedMessage("Vor_FK_UloRadio %s: %s(), SeqNr=%d", method, request, sequenceNr);
   setRequestCBData(sequenceNr, callback);
 }
 

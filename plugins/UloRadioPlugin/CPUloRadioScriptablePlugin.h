@@ -69,6 +69,10 @@ class CPUloRadioScriptablePlugin : public TScriptableObjectWithVersion<CPUloRadi
   // Answers the sent request `sequenceNr` with {success}, once.
   void response2WebApp(int sequenceNr, bool success, int errorCode);
   // Answers a request that was not sent: `callback` gets null at once.
+  // The build and remove requests: connection check, request, trace and filed callback.
+  void sendHighSyncConnectionRequest(char const* method, char const* request,
+                                     int (CDConnTRVFennickXPBProxy::*send)(unsigned short),
+                                     int connectionID, CObjectWrapper const& callback);
   void answerUnsent(CObjectWrapper const& callback);
   // Calls `callback` with `data`.
   static void responseCall(CObjectWrapper const& callback, CObjectWrapper const& data);
