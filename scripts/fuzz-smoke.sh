@@ -3,7 +3,9 @@
 # and runs each on a copy of its seed corpus (fuzz/corpus/<name>/): the bus stream readers for
 # at most FUZZ_SECONDS (default 45), the sandbox paths for at most FUZZ_SANDBOX_SECONDS
 # (default 20), the EFI answer URLs and value encoder for at most FUZZ_EFI_SECONDS (default 20).
-# A crash, a sanitizer report or an allocation above 64 MB fails the run.
+# A crash, a sanitizer report or an allocation above 64 MB fails the run. The library's trace
+# lines are off (KX_TRACE_LEVEL=none unless set); each run's output goes to
+# <build>/fuzz/<target>.log, of which the last lines are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD:-build}/fuzz"
@@ -29,9 +31,19 @@ run() {
   rm -rf "$work"
   mkdir -p "$work"
   cp "fuzz/corpus/$corpus/"* "$work/"
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}:allocator_may_return_null=0" \
+  local log="$BUILD_DIR/$target.log"
+  local status=0
+  KX_TRACE_LEVEL="${KX_TRACE_LEVEL:-none}" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}:allocator_may_return_null=0" \
     "$BUILD_DIR/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" \
-    -malloc_limit_mb=64 -rss_limit_mb=1024 -print_final_stats=1 "$work"
+    -malloc_limit_mb=64 -rss_limit_mb=1024 -print_final_stats=1 "$work" >"$log" 2>&1 ||
+    status=$?
+  if [ "$status" -ne 0 ]; then
+    tail -n 200 "$log"
+    echo "fuzz-smoke: $target failed (exit $status); whole output in $log" >&2
+    exit "$status"
+  fi
+  tail -n 8 "$log"
   echo "fuzz-smoke: $target ran ${seconds}s without a finding"
 }
 
