@@ -1,9 +1,17 @@
 // The demo web app: each panel uses one plugin the way a head-unit web app does and checks
-// what it shows against the default car. The page host receives the verdict through
-// pagehost.finish(); in any other browser the page only shows its results.
+// what it shows against the default car. A panel is a script of its own in panels/, listed in
+// index.html, that calls definePanel(); the panels run one after another in that order. The
+// page host receives the verdict through pagehost.finish(); in any other browser the page only
+// shows its results.
 'use strict';
 
-const panels = {};
+const panels = [];
+
+// name: the section's data-panel; title: its heading; embeds: [{id, type, hidden}] created
+// in the section before run(panel) is called.
+function definePanel({name, title, embeds = [], run}) {
+  panels.push({name, title, embeds, run});
+}
 
 // A panel's checks: shown in its list and counted for the verdict.
 class Panel {
@@ -46,61 +54,30 @@ async function waitFor(condition, ms = 5000) {
   return true;
 }
 
-panels.library = async (panel) => {
-  const types = Array.from({length: navigator.mimeTypes.length}, (_, i) => navigator.mimeTypes[i].type);
-  panel.check('plugin libraries loaded', navigator.plugins.length >= 1,
-              Array.from({length: navigator.plugins.length}, (_, i) => navigator.plugins[i].filename).join(', '));
-  panel.check('MIME types listed', types.length >= 1, `${types.length} types`);
-  // Every plugin the libraries list answers with its version.
-  for (const type of types) {
-    const embed = document.createElement('embed');
-    embed.type = type;
-    document.querySelector('section[data-panel="library"]').appendChild(embed);
-    const version = embed.version;
-    panel.check(type.replace(/^application\//, ''), typeof version === 'string' && version !== '',
-                version);
-  }
-};
-
-panels.files = async (panel) => {
-  const files = document.getElementById('files');
-  panel.check('version', typeof files.version === 'string' && files.version !== '', files.version);
-  const text = `Notes from the demo, ${new Date().toISOString()}: Grüße`;
-  files.createDir('/demo');
-  files.createFile('/demo/notes.txt');
-  panel.check('file written', files.writeFile('/demo/notes.txt', text).errorCode === 0);
-  const read = files.readFile('/demo/notes.txt');
-  panel.check('file read back', read.errorCode === 0 && read.data.fileContents === text,
-              read.data.fileContents);
-  const listing = files.getDirContent('/demo');
-  panel.check('directory lists it', listing.errorCode === 0 &&
-              listing.data.directoryInfo.some((entry) => entry.name === 'notes.txt'),
-              listing.data.directoryInfo.map((entry) => `${entry.name} (${entry.size} bytes)`).join(', '));
-  panel.check('removed again', files.deleteFile('/demo/notes.txt').errorCode === 0 &&
-              files.removeDir('/demo').errorCode === 0);
-};
-
-panels.example = async (panel) => {
-  const example = document.getElementById('example');
-  panel.check('version', example.version === '1.0', example.version);
-  const answer = await new Promise((resolve) => example.echo('Hello from the page', resolve));
-  panel.check('echo through the bus', answer.errorCode === 0 && answer.result === 'Hello from the page',
-              answer.result);
-  panel.check('mode attribute', await waitFor(() => example.mode === 1), example.mode);
-  const ticks = [];
-  example.addNotificationOnEvent('tick', (count) => ticks.push(count));
-  example.reset(3);
-  panel.check('tick event after reset', await waitFor(() => ticks.length > 0) && ticks[0] === 3, ticks[0]);
-};
-
 async function runDemo() {
   let failed = 0;
   let passed = 0;
-  for (const section of document.querySelectorAll('section[data-panel]')) {
-    const name = section.dataset.panel;
+  const main = document.getElementById('panels');
+  for (const {name, title, embeds, run} of panels) {
+    const section = document.createElement('section');
+    section.dataset.panel = name;
+    const heading = document.createElement('h2');
+    heading.textContent = title;
+    section.appendChild(heading);
+    for (const {id, type, hidden} of embeds) {
+      const embed = document.createElement('embed');
+      embed.id = id;
+      embed.type = type;
+      embed.hidden = Boolean(hidden);
+      section.appendChild(embed);
+    }
+    const list = document.createElement('ul');
+    list.className = 'checks';
+    section.appendChild(list);
+    main.appendChild(section);
     const panel = new Panel(name);
     try {
-      await panels[name](panel);
+      await run(panel);
     } catch (error) {
       panel.check(`no exception: ${error}`, false);
     }

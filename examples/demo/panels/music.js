@@ -1,0 +1,2 @@
+// Filled in with its plugins' panel.
+'use strict';
