@@ -43,23 +43,10 @@ TKXVector<CConnectedDeviceList> simulatedDevices() {
 }
 
 CSimulatedAcm::CSimulatedAcm(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 7, 6, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 7, 6, &Codec::answerTo) {}
 
 CSimulatedAcm::~CSimulatedAcm() {
   down();
-}
-
-void CSimulatedAcm::setScenario(SAcmScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SAcmScenario CSimulatedAcm::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedAcm::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/vehicle/DConnTRVACMPlusPlus.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -25,26 +24,14 @@ struct SAcmScenario : SServiceScenario {
   unsigned int closeIncomingPortResult = 0;
 };
 
-class CSimulatedAcm : public CSimulatedService {
+class CSimulatedAcm : public TSimulatedService<SAcmScenario, CDConnTRVACMPlusPlusXPBProxy> {
  public:
   explicit CSimulatedAcm(char const* roleName);
   ~CSimulatedAcm() override;
 
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() {
-    return TRoleName<CDConnTRVACMPlusPlusXPBProxy>::getRoleName();
-  }
-
-  void setScenario(SAcmScenario const& scenario);
-  SAcmScenario getScenario() const;
-
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
-
- private:
-  SAcmScenario mScenario;
 };

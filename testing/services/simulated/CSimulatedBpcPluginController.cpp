@@ -7,23 +7,10 @@ namespace Codec = BpcPluginContollerServiceCodec;
 using namespace BpcPluginContoller;
 
 CSimulatedBpcPluginController::CSimulatedBpcPluginController(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 8, 3, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 8, 3, &Codec::answerTo) {}
 
 CSimulatedBpcPluginController::~CSimulatedBpcPluginController() {
   down();
-}
-
-void CSimulatedBpcPluginController::setScenario(SBpcPluginControllerScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SBpcPluginControllerScenario CSimulatedBpcPluginController::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedBpcPluginController::writeAttribute(unsigned int attributeId,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/browser/BpcPluginContoller.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -30,24 +29,15 @@ struct SBpcPluginControllerScenario : SServiceScenario {
   int answerPluginId = -1;
 };
 
-class CSimulatedBpcPluginController : public CSimulatedService {
+class CSimulatedBpcPluginController
+    : public TSimulatedService<SBpcPluginControllerScenario, CBpcPluginContollerXPBProxy> {
  public:
   explicit CSimulatedBpcPluginController(char const* roleName);
   ~CSimulatedBpcPluginController() override;
 
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() { return TRoleName<CBpcPluginContollerXPBProxy>::getRoleName(); }
-
-  void setScenario(SBpcPluginControllerScenario const& scenario);
-  SBpcPluginControllerScenario getScenario() const;
-
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const&) override { return false; }
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
-
- private:
-  SBpcPluginControllerScenario mScenario;
 };

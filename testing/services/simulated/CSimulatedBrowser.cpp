@@ -7,23 +7,10 @@ namespace Codec = DSCPBrowserServiceCodec;
 using namespace DSCPBrowser;
 
 CSimulatedBrowser::CSimulatedBrowser(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 77, 3, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 77, 3, &Codec::answerTo) {}
 
 CSimulatedBrowser::~CSimulatedBrowser() {
   down();
-}
-
-void CSimulatedBrowser::setScenario(SBrowserScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SBrowserScenario CSimulatedBrowser::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedBrowser::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {

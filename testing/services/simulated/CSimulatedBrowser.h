@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/browser/DSCPBrowser.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -31,19 +30,12 @@ struct SBrowserScenario : SServiceScenario {
   double uplinkSpeed = 250.0;
 };
 
-class CSimulatedBrowser : public CSimulatedService {
+class CSimulatedBrowser : public TSimulatedService<SBrowserScenario, CDSCPBrowserXPBProxy> {
  public:
   explicit CSimulatedBrowser(char const* roleName);
   ~CSimulatedBrowser() override;
 
-  // The role under which the library's client joins the bus for the current browser.
-  static char const* libraryRole() { return TRoleName<CDSCPBrowserXPBProxy>::getRoleName(); }
-
-  void setScenario(SBrowserScenario const& scenario);
-  SBrowserScenario getScenario() const;
-
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const&) override { return false; }
   void answer(CReceivedRequest const& request, CXPBOStream& out,
@@ -55,6 +47,4 @@ class CSimulatedBrowser : public CSimulatedService {
                                std::vector<unsigned int>& changed);
   // The current entry becomes `index`, kept inside the history.
   void moveInHistory(long long index);
-
-  SBrowserScenario mScenario;
 };

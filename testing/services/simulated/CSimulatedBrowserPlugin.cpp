@@ -9,23 +9,10 @@ namespace Codec = DSCPBrowserPluginServiceCodec;
 using namespace DSCPBrowserPlugin;
 
 CSimulatedBrowserPlugin::CSimulatedBrowserPlugin(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 7, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 7, 1, &Codec::answerTo) {}
 
 CSimulatedBrowserPlugin::~CSimulatedBrowserPlugin() {
   down();
-}
-
-void CSimulatedBrowserPlugin::setScenario(SBrowserPluginScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SBrowserPluginScenario CSimulatedBrowserPlugin::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedBrowserPlugin::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/browser/DSCPBrowserPlugin.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -19,24 +18,15 @@ struct SBrowserPluginScenario : SServiceScenario {
   std::vector<unsigned int> registered;
 };
 
-class CSimulatedBrowserPlugin : public CSimulatedService {
+class CSimulatedBrowserPlugin
+    : public TSimulatedService<SBrowserPluginScenario, CDSCPBrowserPluginXPBProxy> {
  public:
   explicit CSimulatedBrowserPlugin(char const* roleName);
   ~CSimulatedBrowserPlugin() override;
 
-  // The role under which the library's client joins the bus ("ROLEPLUGINCTRL" or its default).
-  static char const* libraryRole() { return TRoleName<CDSCPBrowserPluginXPBProxy>::getRoleName(); }
-
-  void setScenario(SBrowserPluginScenario const& scenario);
-  SBrowserPluginScenario getScenario() const;
-
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const&) override { return false; }
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
-
- private:
-  SBrowserPluginScenario mScenario;
 };

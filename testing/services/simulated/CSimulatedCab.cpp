@@ -20,23 +20,10 @@ unsigned long long leadingHandle(CReceivedRequest const& request) {
 }  // namespace
 
 CSimulatedCab::CSimulatedCab(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 24, 9, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 24, 9, &Codec::answerTo) {}
 
 CSimulatedCab::~CSimulatedCab() {
   down();
-}
-
-void CSimulatedCab::setScenario(SCabScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SCabScenario CSimulatedCab::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedCab::runFileTransfer(unsigned short cabId) {

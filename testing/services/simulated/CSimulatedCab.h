@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/vehicle/DConnQLMCAB.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -28,7 +27,7 @@ struct SCabScenario : SServiceScenario {
   CKXString kmlMapPath = "/mnt/share/conn/TeleApp/kml/map.kml";
 };
 
-class CSimulatedCab : public CSimulatedService {
+class CSimulatedCab : public TSimulatedService<SCabScenario, CDConnQLMCABXPBProxy> {
  public:
   static constexpr unsigned int TRANSFER_FINISHED = 0;
   static constexpr unsigned int TRANSFER_RUNNING = 1;
@@ -37,19 +36,12 @@ class CSimulatedCab : public CSimulatedService {
   explicit CSimulatedCab(char const* roleName);
   ~CSimulatedCab() override;
 
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() { return TRoleName<CDConnQLMCABXPBProxy>::getRoleName(); }
-
-  void setScenario(SCabScenario const& scenario);
-  SCabScenario getScenario() const;
-
   // The transfer `cabId` of the scenario's size: published running at half its size, then
   // ended as the scenario says (whole when finished). Call it outside this service's answers,
   // from any thread.
   void runFileTransfer(unsigned short cabId);
 
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
@@ -58,6 +50,5 @@ class CSimulatedCab : public CSimulatedService {
  private:
   void setFileTransfer(unsigned short cabId, unsigned int status, unsigned int processed);
 
-  SCabScenario mScenario;
   unsigned short mNextCabId = 1;
 };

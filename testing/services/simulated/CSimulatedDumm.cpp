@@ -32,23 +32,10 @@ unsigned short const& idOf(SQueue const& queue) {
 }  // namespace
 
 CSimulatedDumm::CSimulatedDumm(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 16, 4, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 16, 4, &Codec::answerTo) {}
 
 CSimulatedDumm::~CSimulatedDumm() {
   down();
-}
-
-void CSimulatedDumm::setScenario(SDummScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SDummScenario CSimulatedDumm::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedDumm::runTransfer(unsigned short transferId, ETransferState endState) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/vehicle/DConnTRVDUMM.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -19,7 +18,7 @@ struct SDummScenario : SServiceScenario {
   CKXString componentVersion = "4.0";
 };
 
-class CSimulatedDumm : public CSimulatedService {
+class CSimulatedDumm : public TSimulatedService<SDummScenario, CDConnTRVDUMMXPBProxy> {
  public:
   // The transfer state of a transfer under way.
   static constexpr unsigned int TRANSFER_RUNNING = 2;
@@ -28,19 +27,12 @@ class CSimulatedDumm : public CSimulatedService {
   explicit CSimulatedDumm(char const* roleName);
   ~CSimulatedDumm() override;
 
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() { return TRoleName<CDConnTRVDUMMXPBProxy>::getRoleName(); }
-
-  void setScenario(SDummScenario const& scenario);
-  SDummScenario getScenario() const;
-
   // Transfer `transferId` of the scenario's length: published running at half its length,
   // then ended in `endState` (whole for a completed one). Call it outside this service's
   // answers, from any thread.
   void runTransfer(unsigned short transferId, DConnTRVDUMM::ETransferState endState);
 
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
@@ -52,7 +44,6 @@ class CSimulatedDumm : public CSimulatedService {
   template <typename T>
   static bool removeById(TKXVector<T>& list, unsigned short id);
 
-  SDummScenario mScenario;
   unsigned short mNextTransferId = 1;
   unsigned short mNextQueueId = 1;
   unsigned short mNextMessageId = 1;

@@ -5,23 +5,10 @@
 namespace Codec = DConnTRVFennickServiceCodec;
 
 CSimulatedFennick::CSimulatedFennick(char const* roleName)
-    : CSimulatedService(DConnTRVFennick::SERVICE_NAME, roleName, 3, 45, &Codec::answerTo) {}
+    : TSimulatedService(DConnTRVFennick::SERVICE_NAME, roleName, 3, 45, &Codec::answerTo) {}
 
 CSimulatedFennick::~CSimulatedFennick() {
   down();
-}
-
-void CSimulatedFennick::setScenario(SFennickScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SFennickScenario CSimulatedFennick::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedFennick::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/vehicle/DConnTRVFennick.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -57,24 +56,14 @@ struct SFennickScenario : SServiceScenario {
   bool connectionSuccess = true;
 };
 
-class CSimulatedFennick : public CSimulatedService {
+class CSimulatedFennick : public TSimulatedService<SFennickScenario, CDConnTRVFennickXPBProxy> {
  public:
   explicit CSimulatedFennick(char const* roleName);
   ~CSimulatedFennick() override;
 
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() { return TRoleName<CDConnTRVFennickXPBProxy>::getRoleName(); }
-
-  void setScenario(SFennickScenario const& scenario);
-  SFennickScenario getScenario() const;
-
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
-
- private:
-  SFennickScenario mScenario;
 };

@@ -55,23 +55,10 @@ tChannel simulatedMusicChannel() {
 }
 
 CSimulatedMusic::CSimulatedMusic(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 44, 10, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 44, 10, &Codec::answerTo) {}
 
 CSimulatedMusic::~CSimulatedMusic() {
   down();
-}
-
-void CSimulatedMusic::setScenario(SMusicScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SMusicScenario CSimulatedMusic::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedMusic::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {

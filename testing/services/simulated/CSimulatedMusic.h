@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/vehicle/DMMQLMAuxiliaryInputTypes.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -38,21 +37,12 @@ struct SMusicScenario : SServiceScenario {
   unsigned int playbackMode = 0;
 };
 
-class CSimulatedMusic : public CSimulatedService {
+class CSimulatedMusic : public TSimulatedService<SMusicScenario, CDMMQLMAuxiliaryInputXPBProxy> {
  public:
   explicit CSimulatedMusic(char const* roleName);
   ~CSimulatedMusic() override;
 
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() {
-    return TRoleName<CDMMQLMAuxiliaryInputXPBProxy>::getRoleName();
-  }
-
-  void setScenario(SMusicScenario const& scenario);
-  SMusicScenario getScenario() const;
-
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
@@ -68,6 +58,5 @@ class CSimulatedMusic : public CSimulatedService {
   DMMQLMAuxiliaryInputTypes::TItemList itemsOf(TKXVector<CKXString> const& itemIDs) const;
   DMMQLMAuxiliaryInputTypes::tAudioFileInfo currentAudioFileInfo() const;
 
-  SMusicScenario mScenario;
   unsigned int mNextQueryID = 1;
 };

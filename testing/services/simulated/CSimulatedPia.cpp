@@ -13,23 +13,10 @@ unsigned int const kRunning = 1;
 }  // namespace
 
 CSimulatedPia::CSimulatedPia(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 7, 2, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 7, 2, &Codec::answerTo) {}
 
 CSimulatedPia::~CSimulatedPia() {
   down();
-}
-
-void CSimulatedPia::setScenario(SPiaScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SPiaScenario CSimulatedPia::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedPia::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/vehicle/DCARQLMPiaOnlineProfileControl.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -15,26 +14,15 @@ struct SPiaScenario : SServiceScenario {
   DCARQLMPiaOnlineProfileControl::EPIAError error{};
 };
 
-class CSimulatedPia : public CSimulatedService {
+class CSimulatedPia
+    : public TSimulatedService<SPiaScenario, CDCARQLMPiaOnlineProfileControlXPBProxy> {
  public:
   explicit CSimulatedPia(char const* roleName);
   ~CSimulatedPia() override;
 
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() {
-    return TRoleName<CDCARQLMPiaOnlineProfileControlXPBProxy>::getRoleName();
-  }
-
-  void setScenario(SPiaScenario const& scenario);
-  SPiaScenario getScenario() const;
-
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
-
- private:
-  SPiaScenario mScenario;
 };

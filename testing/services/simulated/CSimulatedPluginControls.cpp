@@ -7,23 +7,10 @@ namespace Codec = BrowserPluginControlsServiceCodec;
 using namespace BrowserPluginControls;
 
 CSimulatedPluginControls::CSimulatedPluginControls(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 4, 0, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 4, 0, &Codec::answerTo) {}
 
 CSimulatedPluginControls::~CSimulatedPluginControls() {
   down();
-}
-
-void CSimulatedPluginControls::setScenario(SPluginControlsScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SPluginControlsScenario CSimulatedPluginControls::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 // The focus request is answered by the focus information; the forwarding requests by nothing.

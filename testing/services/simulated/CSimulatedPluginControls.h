@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/browser/BrowserPluginControls.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -13,29 +12,18 @@ struct SPluginControlsScenario : SServiceScenario {
   int focusWindowId = 0;
 };
 
-class CSimulatedPluginControls : public CSimulatedService {
+class CSimulatedPluginControls
+    : public TSimulatedService<SPluginControlsScenario, CBrowserPluginControlsXPBProxy> {
  public:
   explicit CSimulatedPluginControls(char const* roleName);
   ~CSimulatedPluginControls() override;
-
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() {
-    return TRoleName<CBrowserPluginControlsXPBProxy>::getRoleName();
-  }
-
-  void setScenario(SPluginControlsScenario const& scenario);
-  SPluginControlsScenario getScenario() const;
 
   // A focus information now, unasked, to every subscriber.
   void informFocus(bool hasFocus, int windowId);
 
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int, CXPBOStream&) const override {}
   bool applyStep(SStep const&) override { return false; }
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
-
- private:
-  SPluginControlsScenario mScenario;
 };

@@ -7,23 +7,10 @@ namespace Codec = SPMainBrowserPresCtrlServiceCodec;
 using namespace SPMainBrowserPresCtrl;
 
 CSimulatedPresCtrl::CSimulatedPresCtrl(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 43, 8, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 43, 8, &Codec::answerTo) {}
 
 CSimulatedPresCtrl::~CSimulatedPresCtrl() {
   down();
-}
-
-void CSimulatedPresCtrl::setScenario(SPresCtrlScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SPresCtrlScenario CSimulatedPresCtrl::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedPresCtrl::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/browser/SPMainBrowserPresCtrl.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -30,21 +29,13 @@ struct SPresCtrlScenario : SServiceScenario {
   SPMainBrowserPresCtrl::EGetSurfaceIdError surfaceError{};
 };
 
-class CSimulatedPresCtrl : public CSimulatedService {
+class CSimulatedPresCtrl
+    : public TSimulatedService<SPresCtrlScenario, CSPMainBrowserPresCtrlXPBProxy> {
  public:
   explicit CSimulatedPresCtrl(char const* roleName);
   ~CSimulatedPresCtrl() override;
 
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() {
-    return TRoleName<CSPMainBrowserPresCtrlXPBProxy>::getRoleName();
-  }
-
-  void setScenario(SPresCtrlScenario const& scenario);
-  SPresCtrlScenario getScenario() const;
-
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
@@ -54,6 +45,4 @@ class CSimulatedPresCtrl : public CSimulatedService {
   void answerWithRequestValues(CReceivedRequest const& request, CXPBIStream& in, CXPBOStream& out,
                                std::vector<unsigned int>& changed);
   unsigned int surfaceOf(CKXString const& appId);
-
-  SPresCtrlScenario mScenario;
 };

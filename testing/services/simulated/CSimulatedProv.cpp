@@ -17,23 +17,10 @@ TKXVector<ConfigData> simulatedConfigParams() {
 }
 
 CSimulatedProv::CSimulatedProv(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 9, 12, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 9, 12, &Codec::answerTo) {}
 
 CSimulatedProv::~CSimulatedProv() {
   down();
-}
-
-void CSimulatedProv::setScenario(SProvScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SProvScenario CSimulatedProv::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedProv::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/vehicle/DConnTRVProvDataModule.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -39,26 +38,14 @@ struct SProvScenario : SServiceScenario {
   unsigned int notFoundStatus = 1;
 };
 
-class CSimulatedProv : public CSimulatedService {
+class CSimulatedProv : public TSimulatedService<SProvScenario, CDConnTRVProvDataModuleXPBProxy> {
  public:
   explicit CSimulatedProv(char const* roleName);
   ~CSimulatedProv() override;
 
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() {
-    return TRoleName<CDConnTRVProvDataModuleXPBProxy>::getRoleName();
-  }
-
-  void setScenario(SProvScenario const& scenario);
-  SProvScenario getScenario() const;
-
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
-
- private:
-  SProvScenario mScenario;
 };

@@ -26,23 +26,10 @@ CKXString joined(CKXString const& directory, CKXString const& name) {
 }  // namespace
 
 CSimulatedRdc::CSimulatedRdc(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 7, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 7, 1, &Codec::answerTo) {}
 
 CSimulatedRdc::~CSimulatedRdc() {
   down();
-}
-
-void CSimulatedRdc::setScenario(SRdcScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SRdcScenario CSimulatedRdc::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedRdc::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {

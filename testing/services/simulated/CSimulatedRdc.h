@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/vehicle/SPRdc.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -21,22 +20,15 @@ struct SRdcScenario : SServiceScenario {
   CKXString mainAppDirectory = "/mnt/share/conn/AppFS/MainApp/";
 };
 
-class CSimulatedRdc : public CSimulatedService {
+class CSimulatedRdc : public TSimulatedService<SRdcScenario, CSPRdcXPBProxy> {
  public:
   explicit CSimulatedRdc(char const* roleName);
   ~CSimulatedRdc() override;
 
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() { return TRoleName<CSPRdcXPBProxy>::getRoleName(); }
-
   // The download manager that lists the app downloads; set before the service is used.
   void setDownloadManager(CSimulatedDumm* downloadManager) { mDownloadManager = downloadManager; }
 
-  void setScenario(SRdcScenario const& scenario);
-  SRdcScenario getScenario() const;
-
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
@@ -46,7 +38,6 @@ class CSimulatedRdc : public CSimulatedService {
   bool install(SPRdc::InstallInfo const& info);
   void removeApp(CKXString const& applicationId);
 
-  SRdcScenario mScenario;
   CSimulatedDumm* mDownloadManager = nullptr;
   unsigned short mNextDownloadId = 1;
 };

@@ -7,23 +7,10 @@ namespace Codec = BpcSearchSpellerServiceCodec;
 using namespace BpcSearchSpeller;
 
 CSimulatedSearchSpeller::CSimulatedSearchSpeller(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 1, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 1, 1, &Codec::answerTo) {}
 
 CSimulatedSearchSpeller::~CSimulatedSearchSpeller() {
   down();
-}
-
-void CSimulatedSearchSpeller::setScenario(SSearchSpellerScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SSearchSpellerScenario CSimulatedSearchSpeller::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedSearchSpeller::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {

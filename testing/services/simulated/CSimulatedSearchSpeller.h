@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/browser/BpcSearchSpeller.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -17,27 +16,18 @@ struct SSearchSpellerScenario : SServiceScenario {
   BPCCommonTypes::EBrowserSpellerStatus spellerStatus{};
 };
 
-class CSimulatedSearchSpeller : public CSimulatedService {
+class CSimulatedSearchSpeller
+    : public TSimulatedService<SSearchSpellerScenario, CBpcSearchSpellerXPBProxy> {
  public:
   explicit CSimulatedSearchSpeller(char const* roleName);
   ~CSimulatedSearchSpeller() override;
-
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() { return TRoleName<CBpcSearchSpellerXPBProxy>::getRoleName(); }
-
-  void setScenario(SSearchSpellerScenario const& scenario);
-  SSearchSpellerScenario getScenario() const;
 
   // The scenario's result for `pluginId` now, unasked, to every subscriber.
   void informResult(unsigned int pluginId);
 
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const&) override { return false; }
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
-
- private:
-  SSearchSpellerScenario mScenario;
 };

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/XPB/core/TRoleName.h"
 #include "containers/TKXVector.h"
 #include "platform/xpb/CXPBOStream.h"
 #include "platform/xpb/XPBTypes.h"
@@ -111,4 +112,30 @@ class CSimulatedService : public CTestService {
   std::vector<std::pair<unsigned int, CXPBOStream>> mInformations;
   std::vector<std::function<void()>> mBeforeAnswer;
   std::vector<std::function<void()>> mAfterAnswer;
+};
+
+// A simulated peer of the library's client proxy `Proxy`, holding its scenario.
+template <typename Scenario, typename Proxy>
+class TSimulatedService : public CSimulatedService {
+ public:
+  // The role under which the library's client joins the bus on the current platform.
+  static char const* libraryRole() { return TRoleName<Proxy>::getRoleName(); }
+
+  void setScenario(Scenario const& scenario) {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mScenario = scenario;
+    }
+    scenarioChanged();
+  }
+  Scenario getScenario() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mScenario;
+  }
+
+ protected:
+  using CSimulatedService::CSimulatedService;
+  SServiceScenario const& common() const override { return mScenario; }
+
+  Scenario mScenario;
 };

@@ -7,23 +7,10 @@ namespace Codec = BpcSocialmediaServiceCodec;
 using namespace BpcSocialmedia;
 
 CSimulatedSocialmedia::CSimulatedSocialmedia(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 1, 0, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 1, 0, &Codec::answerTo) {}
 
 CSimulatedSocialmedia::~CSimulatedSocialmedia() {
   down();
-}
-
-void CSimulatedSocialmedia::setScenario(SSocialmediaScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SSocialmediaScenario CSimulatedSocialmedia::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 // No answer: the icon is kept.

@@ -7,23 +7,10 @@ namespace Codec = DMMQLMAuxiliaryInputStreamingServiceCodec;
 using namespace DMMQLMAuxiliaryInputStreaming;
 
 CSimulatedStreaming::CSimulatedStreaming(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 3, 4, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 3, 4, &Codec::answerTo) {}
 
 CSimulatedStreaming::~CSimulatedStreaming() {
   down();
-}
-
-void CSimulatedStreaming::setScenario(SStreamingScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SStreamingScenario CSimulatedStreaming::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedStreaming::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/vehicle/DMMQLMAuxiliaryInputStreaming.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -19,26 +18,15 @@ struct SStreamingScenario : SServiceScenario {
   unsigned int httpStatusWhilePlaying = 200;
 };
 
-class CSimulatedStreaming : public CSimulatedService {
+class CSimulatedStreaming
+    : public TSimulatedService<SStreamingScenario, CDMMQLMAuxiliaryInputStreamingXPBProxy> {
  public:
   explicit CSimulatedStreaming(char const* roleName);
   ~CSimulatedStreaming() override;
 
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() {
-    return TRoleName<CDMMQLMAuxiliaryInputStreamingXPBProxy>::getRoleName();
-  }
-
-  void setScenario(SStreamingScenario const& scenario);
-  SStreamingScenario getScenario() const;
-
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
-
- private:
-  SStreamingScenario mScenario;
 };

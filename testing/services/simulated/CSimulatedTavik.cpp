@@ -6,23 +6,10 @@ namespace Codec = SPTavikServiceCodec;
 using namespace SPTavik;
 
 CSimulatedTavik::CSimulatedTavik(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 1, 3, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 1, 3, &Codec::answerTo) {}
 
 CSimulatedTavik::~CSimulatedTavik() {
   down();
-}
-
-void CSimulatedTavik::setScenario(STavikScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-STavikScenario CSimulatedTavik::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedTavik::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {

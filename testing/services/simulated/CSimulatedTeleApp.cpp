@@ -46,23 +46,10 @@ std::string withParameters(std::string url, CKXString const& parameters) {
 }  // namespace
 
 CSimulatedTeleApp::CSimulatedTeleApp(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 5, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 5, 1, &Codec::answerTo) {}
 
 CSimulatedTeleApp::~CSimulatedTeleApp() {
   down();
-}
-
-void CSimulatedTeleApp::setScenario(STeleAppScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-STeleAppScenario CSimulatedTeleApp::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedTeleApp::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {

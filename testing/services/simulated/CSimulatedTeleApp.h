@@ -3,7 +3,6 @@
 #include <map>
 #include <string>
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/vehicle/DTeleAppCAB.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
@@ -29,29 +28,21 @@ struct STeleAppScenario : SServiceScenario {
   std::map<std::string, SEfiAnswer> functions;
 };
 
-class CSimulatedTeleApp : public CSimulatedService {
+class CSimulatedTeleApp : public TSimulatedService<STeleAppScenario, CDTeleAppCABXPBProxy> {
  public:
   explicit CSimulatedTeleApp(char const* roleName);
   ~CSimulatedTeleApp() override;
 
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() { return TRoleName<CDTeleAppCABXPBProxy>::getRoleName(); }
-
   // The backend that publishes the progress of the file downloads; set before use.
   void setConnectedAppsBackend(CSimulatedCab* backend) { mBackend = backend; }
 
-  void setScenario(STeleAppScenario const& scenario);
-  STeleAppScenario getScenario() const;
-
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 
  private:
-  STeleAppScenario mScenario;
   CSimulatedCab* mBackend = nullptr;
   unsigned short mNextDownloadId = 1;
 };

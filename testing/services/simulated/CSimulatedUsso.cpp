@@ -7,23 +7,10 @@ namespace Codec = SPUssoServiceCodec;
 using namespace SPUsso;
 
 CSimulatedUsso::CSimulatedUsso(char const* roleName)
-    : CSimulatedService(SERVICE_NAME, roleName, 11, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, 11, 1, &Codec::answerTo) {}
 
 CSimulatedUsso::~CSimulatedUsso() {
   down();
-}
-
-void CSimulatedUsso::setScenario(SUssoScenario const& scenario) {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mScenario = scenario;
-  }
-  scenarioChanged();
-}
-
-SUssoScenario CSimulatedUsso::getScenario() const {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return mScenario;
 }
 
 void CSimulatedUsso::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/XPB/core/TRoleName.h"
 #include "interfaces/vehicle/SPUsso.h"
 #include "interfaces/vehicle/UssoTypes.h"
 #include "testing/services/simulated/CSimulatedService.h"
@@ -15,24 +14,14 @@ struct SUssoScenario : SServiceScenario {
   UssoTypes::SLastUserNames lastUserNames = listOf<CKXString>({"driver", "guest"});
 };
 
-class CSimulatedUsso : public CSimulatedService {
+class CSimulatedUsso : public TSimulatedService<SUssoScenario, CSPUssoXPBProxy> {
  public:
   explicit CSimulatedUsso(char const* roleName);
   ~CSimulatedUsso() override;
 
-  // The role under which the library's client joins the bus on the current platform.
-  static char const* libraryRole() { return TRoleName<CSPUssoXPBProxy>::getRoleName(); }
-
-  void setScenario(SUssoScenario const& scenario);
-  SUssoScenario getScenario() const;
-
  protected:
-  SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
-
- private:
-  SUssoScenario mScenario;
 };

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "common/XPB/invokers/tests/RoadFixture.h"
+#include "platform/xpb/CXPBBus.h"
 #include "testing/services/CTestHoldClient.h"
 #include "testing/services/CTestLatch.h"
 
@@ -127,7 +128,8 @@ TEST_F(RequestFailureTest, FlappingPeerLosesNoRequest) {
   });
   std::map<int, int> answers;
   int posted = 0;
-  while (flapping.load() || posted < 300) {
+  // At least 300 requests, at most 2000 however slowly the flapper runs.
+  while ((flapping.load() || posted < 300) && posted < 2000) {
     int const number = requester.invoker().callRequest(&P::requestEcho, posted, CKXString("x"));
     ASSERT_GT(number, 0);
     answers[number] = 0;
@@ -135,7 +137,8 @@ TEST_F(RequestFailureTest, FlappingPeerLosesNoRequest) {
     mBrowser.pump();
   }
   flapper.join();
-  idle();
+  // Thousands of queued requests drain slowly on a loaded machine under the sanitizers.
+  ASSERT_TRUE(CXPBBus::waitUntilIdle(30000));
   ASSERT_TRUE(pumpUntil(
       [&] { return requester.count("echo") + requester.count("failed") >= answers.size(); }));
   idle();
