@@ -198,6 +198,7 @@ ScenarioServiceMap makeScenarioServices() {
   for (std::string const& name : ScenarioServices::names()) {
     services[name] = ScenarioServices::find(name)();
   }
+  for (auto const& service : services) service.second->join(services);
   return services;
 }
 

@@ -21,9 +21,7 @@ struct SScenarioStep {
   CJsonValue value;
 };
 
-using ScenarioServiceMap = std::map<std::string, std::unique_ptr<IScenarioService>>;
-
-// One service of every registered name, with its defaults (the default car).
+// One service of every registered name, with its defaults (the default car), joined.
 ScenarioServiceMap makeScenarioServices();
 
 // Reads a scenario file into `services` (values, states and request answers), the services

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ struct SRequestAnswer {
   EMode mode = ANSWER;
   unsigned int resultCode = XPB::RESULT_FAILED;
 };
+
+class IScenarioService;
+using ScenarioServiceMap = std::map<std::string, std::unique_ptr<IScenarioService>>;
 
 // One simulated service as the scenario drives it, under the name the scenario uses for it
 // (the bus interface's). A service plugs in with PAGEHOST_SCENARIO_SERVICE. Its defaults are
@@ -32,6 +36,9 @@ class IScenarioService {
                           std::string& error) = 0;
   virtual bool up() = 0;
   virtual void down() = 0;
+  // Once every service of the car exists, before any is up: a service that plays together
+  // with another takes it here.
+  virtual void join(ScenarioServiceMap const& /*services*/) {}
 };
 
 using ScenarioServiceFactory = std::unique_ptr<IScenarioService> (*)();

@@ -63,7 +63,16 @@ using CDumm =
     TSimulatedServiceAdapter<CSimulatedDumm, DConnTRVDUMM::UpdateIdEnum, DConnTRVDUMM::toString>;
 using CProv = TSimulatedServiceAdapter<CSimulatedProv, DConnTRVProvDataModule::UpdateIdEnum,
                                        DConnTRVProvDataModule::toString>;
-using CRdc = TSimulatedServiceAdapter<CSimulatedRdc, SPRdc::UpdateIdEnum, SPRdc::toString>;
+// The app installation service runs its app downloads on the car's download manager.
+class CRdc : public TSimulatedServiceAdapter<CSimulatedRdc, SPRdc::UpdateIdEnum, SPRdc::toString> {
+ public:
+  void join(ScenarioServiceMap const& services) override {
+    auto const found = services.find(DConnTRVDUMM::SERVICE_NAME);
+    CDumm* const downloadManager =
+        found == services.end() ? nullptr : dynamic_cast<CDumm*>(found->second.get());
+    if (downloadManager != nullptr) service().setDownloadManager(&downloadManager->service());
+  }
+};
 using CTeleApp =
     TSimulatedServiceAdapter<CSimulatedTeleApp, DTeleAppCAB::UpdateIdEnum, DTeleAppCAB::toString>;
 

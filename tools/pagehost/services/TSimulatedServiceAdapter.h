@@ -66,6 +66,8 @@ class TSimulatedServiceAdapter : public IScenarioService {
   bool up() override { return mService.up(); }
   void down() override { mService.down(); }
 
+  TService& service() { return mService; }
+
  private:
   static constexpr unsigned int kAttributeBase = 0xC0000000u;
   static constexpr unsigned int kMaxIds = 1024;
