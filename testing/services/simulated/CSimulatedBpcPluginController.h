@@ -23,8 +23,9 @@ struct SBpcPluginControllerScenario : SServiceScenario {
   // The answer of requestTabOverviewInfo.
   TKXVector<FennickTypes::BrowserTabInfoParams_t> tabs =
       listOf({FennickTypes::BrowserTabInfoParams_t("Start page")});
-  // The item that the user picks from every menu set by requestSetOtpionsMenu; -1 picks none.
-  int optionsMenuSelection = -1;
+  // The item that the user picks from every menu set by requestSetOtpionsMenu (the first);
+  // -1 picks none.
+  int optionsMenuSelection = 0;
   // The plugin id that the memory and services answers carry; -1: the request's own.
   int answerPluginId = -1;
 };
