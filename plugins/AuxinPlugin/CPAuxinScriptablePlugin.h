@@ -229,6 +229,28 @@ class CPAuxinScriptablePlugin : public TScriptableObjectWithVersion<CPAuxinScrip
   // The registrable attributes' common part.
   void updateRegistrable(char const* handler, int attributeId, CObjectWrapper const& value,
                          XPB::DataStateType state);
+  // The responses' common parts. resultObject: a new result with "resultCode" set. The
+  // others take the client sequence number, trace the payload under the response's name,
+  // build the result and answer the request.
+  CObjectWrapper resultObject(unsigned int resultCode);
+  // One list of records as the member `member`, traced as one list text.
+  template <typename T>
+  void answerList(char const* response, unsigned int resultCode, char const* member,
+                  TKXVector<T> const& records);
+  // The same, traced one line per record by traceRecord(trace, index, record).
+  template <typename T, typename F>
+  void answerListByLine(char const* response, unsigned int resultCode, char const* member,
+                        TKXVector<T> const& records, F traceRecord);
+  // One item as "item".
+  void answerItem(char const* response, unsigned int resultCode,
+                  DMMQLMAuxiliaryInputTypes::tItem const& item);
+  // One text as the member `member`, traced as "member = text".
+  void answerText(char const* response, unsigned int resultCode, char const* member,
+                  CKXString const& text);
+  // The property-only attributes of one number, the member named `member`.
+  template <typename T>
+  void setNumberProperty(char const* handler, int attributeId, char const* member, T value,
+                         XPB::DataStateType state);
   // The answer of a mask response (GetMetadata, QueryMetadata): "resultDataMask" and
   // "mediaData" on `result`.
   void setMaskAnswer(CObjectWrapper& result, char const* traceName, char const* resultWord,

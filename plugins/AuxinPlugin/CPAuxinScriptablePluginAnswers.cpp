@@ -115,8 +115,7 @@ void CPAuxinScriptablePlugin::response_GetMetadata(unsigned int resultCode, int 
         seqNr, asInt(resultCode), numberResult, static_cast<int>(resultDataMask.getSize()),
         getVectorStringRepresentation(mediaData, 10).c_str());
   }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
+  CObjectWrapper result = resultObject(resultCode);
   result["numberResult"] = numberResult;
   setMaskAnswer(result, "responseGetMetadata", "result", resultDataMask, mediaData);
   onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
@@ -136,33 +135,88 @@ void CPAuxinScriptablePlugin::response_QueryMetadata(unsigned int resultCode, un
         static_cast<int>(resultDataMask.getSize()), static_cast<int>(mediaData.size()),
         getVectorStringRepresentation(mediaData, 10).c_str());
   }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
+  CObjectWrapper result = resultObject(resultCode);
   result["queryID"] = queryID;
   result["totalNumberResult"] = totalNumberResult;
   setMaskAnswer(result, "responseQueryMetadata", "resultCode", resultDataMask, mediaData);
   onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
 }
 
-void CPAuxinScriptablePlugin::response_GetContentForDeletion(
-    unsigned int resultCode, TKXVector<tUniqueID> const& channelIDList) {
+CObjectWrapper CPAuxinScriptablePlugin::resultObject(unsigned int resultCode) {
+  CObjectWrapper result = createJSReturnObject();
+  result["resultCode"] = resultCode;
+  return result;
+}
+
+template <typename T>
+void CPAuxinScriptablePlugin::answerList(char const* response, unsigned int resultCode,
+                                         char const* member, TKXVector<T> const& records) {
   int const seqNr = mInvoker->getClientSequenceNr();
   if (traced()) {
     CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage("Vor_FK_AuxinPlugin response_GetContentForDeletion(SeqNr=%d)",
-                               seqNr);
-    for (int i = 0; i < static_cast<int>(channelIDList.size()); ++i) {
-      trace.sendFormattedMessage(
-          "Vor_FK_AuxinPlugin response_GetContentForDeletion: resultCode = %d, "
-          "channelIDList[%d]{objectID=%s,  providerID=%d}",
-          asInt(resultCode), i, channelIDList[i].objectID.c_str(),
-          asInt(channelIDList[i].providerID));
-    }
+    trace.sendFormattedMessage("Vor_FK_AuxinPlugin %s(SeqNr=%d): resultCode = %d, %s", response,
+                               seqNr, asInt(resultCode),
+                               CPAuxinHelper::convertAuxinType2String(records).c_str());
   }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
-  setList(result, "channelIDList", channelIDList, getInstance());
+  CObjectWrapper result = resultObject(resultCode);
+  setList(result, member, records, getInstance());
   onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+}
+
+template <typename T, typename F>
+void CPAuxinScriptablePlugin::answerListByLine(char const* response, unsigned int resultCode,
+                                               char const* member, TKXVector<T> const& records,
+                                               F traceRecord) {
+  int const seqNr = mInvoker->getClientSequenceNr();
+  if (traced()) {
+    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    trace.sendFormattedMessage("Vor_FK_AuxinPlugin %s(SeqNr=%d)", response, seqNr);
+    for (int i = 0; i < static_cast<int>(records.size()); ++i) traceRecord(trace, i, records[i]);
+  }
+  CObjectWrapper result = resultObject(resultCode);
+  setList(result, member, records, getInstance());
+  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+}
+
+void CPAuxinScriptablePlugin::answerItem(char const* response, unsigned int resultCode,
+                                         tItem const& item) {
+  int const seqNr = mInvoker->getClientSequenceNr();
+  if (traced()) {
+    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    traceItem(trace, response, seqNr, resultCode, item);
+  }
+  CObjectWrapper result = resultObject(resultCode);
+  CObjectWrapper object = createJSReturnObject();
+  if (CPAuxinHelper::convertAuxinType2JSObject(object, item)) {
+    result["item"] = object;
+  } else {
+    result["item"] = CObjectWrapper();
+  }
+  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+}
+
+void CPAuxinScriptablePlugin::answerText(char const* response, unsigned int resultCode,
+                                         char const* member, CKXString const& text) {
+  int const seqNr = mInvoker->getClientSequenceNr();
+  {
+    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    trace.sendFormattedMessage("Vor_FK_AuxinPlugin %s(SeqNr=%d): resultCode = %d, %s = %s",
+                               response, seqNr, asInt(resultCode), member, text.c_str());
+  }
+  CObjectWrapper result = resultObject(resultCode);
+  result[member] = text;
+  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+}
+
+void CPAuxinScriptablePlugin::response_GetContentForDeletion(
+    unsigned int resultCode, TKXVector<tUniqueID> const& channelIDList) {
+  answerListByLine("response_GetContentForDeletion", resultCode, "channelIDList", channelIDList,
+                   [resultCode](CKXTraceScope const& trace, int i, tUniqueID const& entry) {
+                     trace.sendFormattedMessage(
+                         "Vor_FK_AuxinPlugin response_GetContentForDeletion: resultCode = %d, "
+                         "channelIDList[%d]{objectID=%s,  providerID=%d}",
+                         asInt(resultCode), i, entry.objectID.c_str(), asInt(entry.providerID));
+                   });
 }
 
 void CPAuxinScriptablePlugin::response_GetCacheStatus(unsigned int resultCode, int overallCapacity,
@@ -175,8 +229,7 @@ void CPAuxinScriptablePlugin::response_GetCacheStatus(unsigned int resultCode, i
         "= %d, remainingCapacity = %d",
         seqNr, asInt(resultCode), overallCapacity, remainingCapacity);
   }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
+  CObjectWrapper result = resultObject(resultCode);
   result["overallCapacity"] = overallCapacity;
   result["remainingCapacity"] = remainingCapacity;
   onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
@@ -192,8 +245,7 @@ void CPAuxinScriptablePlugin::response_GetObject(unsigned int resultCode, bool e
         "%s",
         seqNr, asInt(resultCode), exists ? 1 : 0, object.c_str());
   }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
+  CObjectWrapper result = resultObject(resultCode);
   result["exists"] = exists;
   result["object"] = object;
   onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
@@ -207,105 +259,43 @@ void CPAuxinScriptablePlugin::response_RequestResult(unsigned int resultCode) {
         "Vor_FK_AuxinPlugin response_RequestResult(SeqNr=%d): resultCode = %d", seqNr,
         asInt(resultCode));
   }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
-  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+  onResponseAuxinApp(seqNr, resultObject(resultCode), CPAuxinMetaInfo::NO_ERROR);
 }
 
 void CPAuxinScriptablePlugin::response_GetContentAvailability(unsigned int resultCode,
                                                               TKXVector<tItem> const& itemList) {
-  int const seqNr = mInvoker->getClientSequenceNr();
-  if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage(
-        "Vor_FK_AuxinPlugin response_GetContentAvailability(SeqNr=%d): resultCode = %d, %s", seqNr,
-        asInt(resultCode), CPAuxinHelper::convertAuxinType2String(itemList).c_str());
-  }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
-  setList(result, "itemList", itemList, getInstance());
-  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+  answerList("response_GetContentAvailability", resultCode, "itemList", itemList);
 }
 
 void CPAuxinScriptablePlugin::response_GetContentAvailability2(unsigned int resultCode,
                                                                TKXVector<tItem> const& itemList) {
-  int const seqNr = mInvoker->getClientSequenceNr();
-  if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage(
-        "Vor_FK_AuxinPlugin response_GetContentAvailability2(SeqNr=%d): resultCode = %d, %s", seqNr,
-        asInt(resultCode), CPAuxinHelper::convertAuxinType2String(itemList).c_str());
-  }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
-  setList(result, "itemList", itemList, getInstance());
-  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+  answerList("response_GetContentAvailability2", resultCode, "itemList", itemList);
 }
 
 void CPAuxinScriptablePlugin::response_GetContentObjectMetadata(unsigned int resultCode,
                                                                 tItem const& item) {
-  int const seqNr = mInvoker->getClientSequenceNr();
-  if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    traceItem(trace, "response_GetContentObjectMetadata", seqNr, resultCode, item);
-  }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
-  CObjectWrapper object = createJSReturnObject();
-  if (CPAuxinHelper::convertAuxinType2JSObject(object, item)) {
-    result["item"] = object;
-  } else {
-    result["item"] = CObjectWrapper();
-  }
-  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+  answerItem("response_GetContentObjectMetadata", resultCode, item);
 }
 
 void CPAuxinScriptablePlugin::response_GetChannelTracklist(unsigned int resultCode,
                                                            TKXVector<tItem> const& itemList) {
-  int const seqNr = mInvoker->getClientSequenceNr();
-  if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage(
-        "Vor_FK_AuxinPlugin response_GetChannelTracklist(SeqNr=%d): resultCode = %d, %s", seqNr,
-        asInt(resultCode), CPAuxinHelper::convertAuxinType2String(itemList).c_str());
-  }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
-  setList(result, "itemList", itemList, getInstance());
-  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+  answerList("response_GetChannelTracklist", resultCode, "itemList", itemList);
 }
 
 void CPAuxinScriptablePlugin::response_GetListIndex(unsigned int resultCode,
                                                     TKXVector<tCharacterIndex> const& indexList) {
-  int const seqNr = mInvoker->getClientSequenceNr();
-  if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage(
-        "Vor_FK_AuxinPlugin response_GetListIndex(SeqNr=%d): resultCode = %d, %s", seqNr,
-        asInt(resultCode), CPAuxinHelper::convertAuxinType2String(indexList).c_str());
-  }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
-  setList(result, "indexList", indexList, getInstance());
-  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+  answerList("response_GetListIndex", resultCode, "indexList", indexList);
 }
 
 void CPAuxinScriptablePlugin::response_SetPlaylist(unsigned int resultCode,
                                                    TKXVector<int> const& failedPosList) {
-  int const seqNr = mInvoker->getClientSequenceNr();
-  if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage("Vor_FK_AuxinPlugin response_SetPlaylist(SeqNr=%d)", seqNr);
-    for (int i = 0; i < static_cast<int>(failedPosList.size()); ++i) {
-      trace.sendFormattedMessage(
-          "Vor_FK_AuxinPlugin response_SetPlaylist: resultCode = %d, failedPosList[%d]=%d",
-          asInt(resultCode), i, failedPosList[i]);
-    }
-  }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
-  setList(result, "failedPosList", failedPosList, getInstance());
-  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+  answerListByLine("response_SetPlaylist", resultCode, "failedPosList", failedPosList,
+                   [resultCode](CKXTraceScope const& trace, int i, int position) {
+                     trace.sendFormattedMessage(
+                         "Vor_FK_AuxinPlugin response_SetPlaylist: resultCode = %d, "
+                         "failedPosList[%d]=%d",
+                         asInt(resultCode), i, position);
+                   });
 }
 
 void CPAuxinScriptablePlugin::response_GetChannelMetadata(unsigned int resultCode,
@@ -324,8 +314,7 @@ void CPAuxinScriptablePlugin::response_GetChannelMetadata(unsigned int resultCod
     trace.sendFormattedMessage("Vor_FK_AuxinPlugin response_GetChannelMetadata: %s",
                                CPAuxinHelper::convertAuxinType2String(channel.itemList).c_str());
   }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
+  CObjectWrapper result = resultObject(resultCode);
   CObjectWrapper object = createJSReturnObject();
   if (CPAuxinHelper::convertAuxinType2JSObject(object, channel, getInstance())) {
     result["channel"] = object;
@@ -337,110 +326,50 @@ void CPAuxinScriptablePlugin::response_GetChannelMetadata(unsigned int resultCod
 
 void CPAuxinScriptablePlugin::response_GetSongsPlayedinLum(
     unsigned int resultCode, TKXVector<tHistoryItem> const& trackPlayList) {
-  int const seqNr = mInvoker->getClientSequenceNr();
-  if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage("Vor_FK_AuxinPlugin response_GetSongsPlayedinLum(SeqNr=%d)", seqNr);
-    for (int i = 0; i < static_cast<int>(trackPlayList.size()); ++i) {
-      tHistoryItem const& entry = trackPlayList[i];
-      trace.sendFormattedMessage(
-          "Vor_FK_AuxinPlugin response_GetSongsPlayedinLum: resultCode = %d, "
-          "trackPlayList[%d]{trackGuid=%s, startDate=%s, endDate=%s, playDuration=%d, "
-          "lastPosition=%d}",
-          asInt(resultCode), i, entry.trackGuid.c_str(), entry.startDate.c_str(),
-          entry.endDate.c_str(), asInt(entry.playDuration), asInt(entry.lastPosition));
-    }
-  }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
-  setList(result, "trackPlayList", trackPlayList, getInstance());
-  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+  answerListByLine(
+      "response_GetSongsPlayedinLum", resultCode, "trackPlayList", trackPlayList,
+      [resultCode](CKXTraceScope const& trace, int i, tHistoryItem const& entry) {
+        trace.sendFormattedMessage(
+            "Vor_FK_AuxinPlugin response_GetSongsPlayedinLum: resultCode = %d, "
+            "trackPlayList[%d]{trackGuid=%s, startDate=%s, endDate=%s, playDuration=%d, "
+            "lastPosition=%d}",
+            asInt(resultCode), i, entry.trackGuid.c_str(), entry.startDate.c_str(),
+            entry.endDate.c_str(), asInt(entry.playDuration), asInt(entry.lastPosition));
+      });
 }
 
 void CPAuxinScriptablePlugin::response_CheckOfflineAvailabilityOfChannels(
     unsigned int resultCode, TKXVector<tChannelItemList> const& channelItemIdList) {
-  int const seqNr = mInvoker->getClientSequenceNr();
-  if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage(
-        "Vor_FK_AuxinPlugin response_CheckOfflineAvailabilityOfChannels(SeqNr=%d)", seqNr);
-    for (int i = 0; i < static_cast<int>(channelItemIdList.size()); ++i) {
-      tChannelItemList const& entry = channelItemIdList[i];
-      trace.sendFormattedMessage(
-          "Vor_FK_AuxinPlugin response_CheckOfflineAvailabilityOfChannels: resultCode = %d, "
-          "channelItemIdList[%d]{channelID=%s, %s}",
-          asInt(resultCode), i, entry.channelID.c_str(),
-          CPAuxinHelper::convertAuxinType2String(entry.itemIDList).c_str());
-    }
-  }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
-  setList(result, "channelItemIdList", channelItemIdList, getInstance());
-  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+  answerListByLine(
+      "response_CheckOfflineAvailabilityOfChannels", resultCode, "channelItemIdList",
+      channelItemIdList,
+      [resultCode](CKXTraceScope const& trace, int i, tChannelItemList const& entry) {
+        trace.sendFormattedMessage(
+            "Vor_FK_AuxinPlugin response_CheckOfflineAvailabilityOfChannels: resultCode = %d, "
+            "channelItemIdList[%d]{channelID=%s, %s}",
+            asInt(resultCode), i, entry.channelID.c_str(),
+            CPAuxinHelper::convertAuxinType2String(entry.itemIDList).c_str());
+      });
 }
 
 void CPAuxinScriptablePlugin::response_GetEntertainmentAPIVersion(unsigned int resultCode,
                                                                   CKXString const& version) {
-  int const seqNr = mInvoker->getClientSequenceNr();
-  {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage(
-        "Vor_FK_AuxinPlugin response_GetEntertainmentAPIVersion(SeqNr=%d): resultCode = %d, "
-        "version = %s",
-        seqNr, asInt(resultCode), version.c_str());
-  }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
-  result["version"] = version;
-  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+  answerText("response_GetEntertainmentAPIVersion", resultCode, "version", version);
 }
 
 void CPAuxinScriptablePlugin::response_GetPlaylist(unsigned int resultCode,
                                                    TKXVector<tItem> const& itemList) {
-  int const seqNr = mInvoker->getClientSequenceNr();
-  if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage(
-        "Vor_FK_AuxinPlugin response_GetPlaylist(SeqNr=%d): resultCode = %d, %s", seqNr,
-        asInt(resultCode), CPAuxinHelper::convertAuxinType2String(itemList).c_str());
-  }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
-  setList(result, "itemList", itemList, getInstance());
-  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+  answerList("response_GetPlaylist", resultCode, "itemList", itemList);
 }
 
 void CPAuxinScriptablePlugin::response_GetNextRandomSong(unsigned int resultCode,
                                                          tItem const& item) {
-  int const seqNr = mInvoker->getClientSequenceNr();
-  if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    traceItem(trace, "response_GetNextRandomSong", seqNr, resultCode, item);
-  }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
-  CObjectWrapper object = createJSReturnObject();
-  if (CPAuxinHelper::convertAuxinType2JSObject(object, item)) {
-    result["item"] = object;
-  } else {
-    result["item"] = CObjectWrapper();
-  }
-  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+  answerItem("response_GetNextRandomSong", resultCode, item);
 }
 
 void CPAuxinScriptablePlugin::response_GetFingerprint(unsigned int resultCode,
                                                       CKXString const& fingerprint) {
-  int const seqNr = mInvoker->getClientSequenceNr();
-  {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage(
-        "Vor_FK_AuxinPlugin response_GetFingerprint(SeqNr=%d): resultCode = %d, fingerprint = %s",
-        seqNr, asInt(resultCode), fingerprint.c_str());
-  }
-  CObjectWrapper result = createJSReturnObject();
-  result["resultCode"] = resultCode;
-  result["fingerprint"] = fingerprint;
-  onResponseAuxinApp(seqNr, result, CPAuxinMetaInfo::NO_ERROR);
+  answerText("response_GetFingerprint", resultCode, "fingerprint", fingerprint);
 }
 
 // ---- attributes ----
@@ -559,39 +488,31 @@ void CPAuxinScriptablePlugin::onPlayerStatus_Update(ePlayerStatus value, XPB::Da
   updateRegistrable("onPlayerStatus_Update", UPD_ID_PlayerStatus, object, state);
 }
 
-void CPAuxinScriptablePlugin::onSkipMode_Update(unsigned int value, XPB::DataStateType state) {
+template <typename T>
+void CPAuxinScriptablePlugin::setNumberProperty(char const* handler, int attributeId,
+                                                char const* member, T value,
+                                                XPB::DataStateType state) {
   CObjectWrapper object;
   if (state == XPB::DATA_STATE_VALID) {
     CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage("Vor_FK_AuxinPlugin onSkipMode_Update: SkipMode=%d", asInt(value));
+    trace.sendFormattedMessage("Vor_FK_AuxinPlugin %s: %s=%d", handler, member,
+                               static_cast<int>(value));
     object = createJSReturnObject();
-    object["SkipMode"] = value;
+    object[member] = value;
   }
-  setPropertyOnly("onSkipMode_Update", UPD_ID_SkipMode, object, state);
+  setPropertyOnly(handler, attributeId, object, state);
+}
+
+void CPAuxinScriptablePlugin::onSkipMode_Update(unsigned int value, XPB::DataStateType state) {
+  setNumberProperty("onSkipMode_Update", UPD_ID_SkipMode, "SkipMode", value, state);
 }
 
 void CPAuxinScriptablePlugin::onRepeatMode_Update(unsigned int value, XPB::DataStateType state) {
-  CObjectWrapper object;
-  if (state == XPB::DATA_STATE_VALID) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage("Vor_FK_AuxinPlugin onRepeatMode_Update: RepeatMode=%d",
-                               asInt(value));
-    object = createJSReturnObject();
-    object["RepeatMode"] = value;
-  }
-  setPropertyOnly("onRepeatMode_Update", UPD_ID_RepeatMode, object, state);
+  setNumberProperty("onRepeatMode_Update", UPD_ID_RepeatMode, "RepeatMode", value, state);
 }
 
 void CPAuxinScriptablePlugin::onPlaybackMode_Update(unsigned int value, XPB::DataStateType state) {
-  CObjectWrapper object;
-  if (state == XPB::DATA_STATE_VALID) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage("Vor_FK_AuxinPlugin onPlaybackMode_Update: PlaybackMode=%d",
-                               asInt(value));
-    object = createJSReturnObject();
-    object["PlaybackMode"] = value;
-  }
-  setPropertyOnly("onPlaybackMode_Update", UPD_ID_PlaybackMode, object, state);
+  setNumberProperty("onPlaybackMode_Update", UPD_ID_PlaybackMode, "PlaybackMode", value, state);
 }
 
 void CPAuxinScriptablePlugin::onCombiListMode_Update(tCombiListMode const& value,
@@ -610,28 +531,13 @@ void CPAuxinScriptablePlugin::onCombiListMode_Update(tCombiListMode const& value
 }
 
 void CPAuxinScriptablePlugin::onPlaybackSpeed_Update(int value, XPB::DataStateType state) {
-  CObjectWrapper object;
-  if (state == XPB::DATA_STATE_VALID) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage("Vor_FK_AuxinPlugin onPlaybackSpeed_Update: PlaybackSpeed=%d",
-                               value);
-    object = createJSReturnObject();
-    object["PlaybackSpeed"] = value;
-  }
-  setPropertyOnly("onPlaybackSpeed_Update", UPD_ID_PlaybackSpeed, object, state);
+  setNumberProperty("onPlaybackSpeed_Update", UPD_ID_PlaybackSpeed, "PlaybackSpeed", value, state);
 }
 
 void CPAuxinScriptablePlugin::onFingerprintStatus_Update(unsigned int value,
                                                          XPB::DataStateType state) {
-  CObjectWrapper object;
-  if (state == XPB::DATA_STATE_VALID) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
-    trace.sendFormattedMessage(
-        "Vor_FK_AuxinPlugin onFingerprintStatus_Update: FingerprintStatus=%d", asInt(value));
-    object = createJSReturnObject();
-    object["FingerprintStatus"] = value;
-  }
-  setPropertyOnly("onFingerprintStatus_Update", UPD_ID_FingerprintStatus, object, state);
+  setNumberProperty("onFingerprintStatus_Update", UPD_ID_FingerprintStatus, "FingerprintStatus",
+                    value, state);
 }
 
 void CPAuxinScriptablePlugin::onAppEnabledModeUpdate(bool mode, XPB::DataStateType state) {

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <limits>
+#include <type_traits>
 
 #include "common/Framework/CValueStringRepresentation.h"
 #include "containers/TKXFormatString.h"
@@ -20,19 +21,51 @@ typedef CPAuxinScriptablePlugin::Proxy Proxy;
 
 namespace {
 
-// A list in a request trace, cut after `max` elements (0: all).
+// One property of a request: its name, the value read (the default until then), and for a
+// list of texts or numbers how many elements the request's trace shows (0: all).
 template <typename T>
-struct SListText {
-  TKXVector<T> const& list;
-  unsigned int max;
+struct SProperty {
+  char const* name;
+  unsigned int traceMax;
+  T value;
 };
-template <typename T>
-SListText<T> listText(TKXVector<T> const& list, unsigned int max) {
-  return SListText<T>{list, max};
+SProperty<CKXString> text(char const* name) {
+  return {name, 0, CKXString()};
+}
+SProperty<int> number(char const* name) {
+  return {name, 0, 0};
+}
+SProperty<bool> flag(char const* name) {
+  return {name, 0, false};
+}
+SProperty<TKXVector<CKXString>> texts(char const* name) {
+  return {name, 3, TKXVector<CKXString>()};
+}
+SProperty<TKXVector<int>> numbers(char const* name) {
+  return {name, 0, TKXVector<int>()};
+}
+SProperty<TKXVector<tItem>> items() {
+  return {"itemList", 0, TKXVector<tItem>()};
+}
+SProperty<TKXVector<tUniqueID>> channelIDs() {
+  return {"channelIDList", 0, TKXVector<tUniqueID>()};
 }
 
 unsigned int u32(int value) {
   return static_cast<unsigned int>(value);
+}
+
+// A value read as the request's parameter type P wants it: an int goes to an unsigned or
+// enumeration parameter with its 32 bits unchanged; everything else as it is.
+template <typename P, typename T>
+decltype(auto) toWire(T const& value) {
+  if constexpr (std::is_enum<P>::value) {
+    return static_cast<P>(u32(value));
+  } else if constexpr (std::is_same<P, unsigned int>::value) {
+    return u32(value);
+  } else {
+    return (value);
+  }
 }
 
 // "channel.version": a page number to u64, truncated toward zero; NaN and values below 0
@@ -87,6 +120,22 @@ class CPAuxinScriptablePlugin::CRequestCall {
     }
   }
 
+  // The common request: when connected, reads the properties in order; when every read
+  // succeeded, sends `request` with their values as its arguments in the same order and
+  // traces them by name. Then files or answers the call (finish()).
+  template <typename... A, typename... T>
+  void send(int (Proxy::*request)(A...), char const* requestName, SProperty<T>... properties) {
+    static_assert(sizeof...(A) == sizeof...(T), "one property per request argument");
+    if (connected()) {
+      (readProperty(properties), ...);
+      if (ok()) {
+        sent(invoker().callRequest(request, toWire<std::decay_t<A>>(properties.value)...),
+             requestName, properties...);
+      }
+    }
+    finish();
+  }
+
   // Whether the properties are to be read.
   bool connected() const { return mConnected; }
   bool ok() const { return mConnected && !mFailed; }
@@ -125,16 +174,7 @@ class CPAuxinScriptablePlugin::CRequestCall {
   }
 
   // The request was handed to the invoker: its client sequence number, or -1 when it could
-  // not be queued (bit 4). Traces "<request>(reqN=%d), name: value, ...".
-  template <typename... A>
-  void sent(int seqNr, char const* request, A const&... namesAndValues) {
-    queued(seqNr);
-    if (!KXTrace::isWanted(KXTrace::LEVEL_MESSAGE)) return;
-    CKXString text;
-    text.format("Vor_FK_AuxinPlugin %s: %s(reqN=%d)", mMember, request, seqNr);
-    appendPairs(text, namesAndValues...);
-    mTrace.sendFormattedMessage("%s", text.c_str());
-  }
+  // not be queued (bit 4).
   void queued(int seqNr) {
     mSeqNr = seqNr;
     if (seqNr == -1) {
@@ -152,27 +192,45 @@ class CPAuxinScriptablePlugin::CRequestCall {
   }
 
  private:
+  template <typename T>
+  void readProperty(SProperty<T>& property) {
+    read(property.name, property.value);
+  }
+  void readProperty(SProperty<TKXVector<tItem>>& property) { readItems(property.value); }
+  void readProperty(SProperty<TKXVector<tUniqueID>>& property) { readChannelIDs(property.value); }
+
+  // queued(), then the trace "<request>(reqN=%d), name: value, ...".
+  template <typename... T>
+  void sent(int seqNr, char const* request, SProperty<T> const&... properties) {
+    queued(seqNr);
+    if (!KXTrace::isWanted(KXTrace::LEVEL_MESSAGE)) return;
+    CKXString text;
+    text.format("Vor_FK_AuxinPlugin %s: %s(reqN=%d)", mMember, request, seqNr);
+    appendPairs(text, properties...);
+    mTrace.sendFormattedMessage("%s", text.c_str());
+  }
   void appendPairs(CKXString&) {}
-  template <typename V, typename... A>
-  void appendPairs(CKXString& text, char const* name, V const& value, A const&... rest) {
+  template <typename T, typename... R>
+  void appendPairs(CKXString& text, SProperty<T> const& property, R const&... rest) {
     text.append(", ", 2);
-    text.append(name, static_cast<unsigned int>(strlen(name)));
+    text.append(property.name, static_cast<unsigned int>(strlen(property.name)));
     text.append(": ", 2);
-    text.append(valueText(value));
+    text.append(valueText(property));
     appendPairs(text, rest...);
+  }
+  template <typename T>
+  static CKXString valueText(SProperty<T> const& property) {
+    return valueText(property.value);
+  }
+  CKXString valueText(SProperty<TKXVector<CKXString>> const& property) const {
+    return mPlugin.getVectorStringRepresentation(property.value, property.traceMax);
+  }
+  CKXString valueText(SProperty<TKXVector<int>> const& property) const {
+    return mPlugin.getVectorStringRepresentation(property.value, property.traceMax);
   }
   static CKXString valueText(CKXString const& value) { return value; }
   static CKXString valueText(int value) { return CKXString(TKXFormatString<16>("%d", value)); }
-  static CKXString valueText(unsigned int value) { return valueText(static_cast<int>(value)); }
   static CKXString valueText(bool value) { return valueText(value ? 1 : 0); }
-  template <typename E, typename = typename std::enable_if<std::is_enum<E>::value>::type>
-  static CKXString valueText(E value) {
-    return valueText(static_cast<int>(value));
-  }
-  template <typename T>
-  CKXString valueText(SListText<T> const& value) const {
-    return mPlugin.getVectorStringRepresentation(value.list, value.max);
-  }
   static CKXString valueText(TKXVector<tItem> const& items) {
     return CPAuxinHelper::convertAuxinType2String(items);
   }
@@ -191,314 +249,86 @@ class CPAuxinScriptablePlugin::CRequestCall {
   int mSeqNr = -1;
 };
 
-void CPAuxinScriptablePlugin::setCurrentUser(CObjectWrapper const& callback,
-                                             CObjectWrapper const& properties) {
-  CRequestCall call(*this, "setCurrentUser", callback, properties);
-  if (call.connected()) {
-    CKXString userID, requestID;
-    int providerID = 0, logonAction = 0;
-    bool autoLoginIsActive = false;
-    call.read("userID", userID);
-    call.read("providerID", providerID);
-    call.read("autoLoginIsActive", autoLoginIsActive);
-    call.read("logonAction", logonAction);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      eLogonAction const action = static_cast<eLogonAction>(u32(logonAction));
-      call.sent(call.invoker().callRequest(&Proxy::requestSetCurrentUser, userID, u32(providerID),
-                                           autoLoginIsActive, action, requestID),
-                "requestSetCurrentUser", "userID", userID, "providerID", providerID,
-                "autoLoginIsActive", autoLoginIsActive, "logonAction", action, "requestID",
-                requestID);
-    }
+// The request methods that read their properties and send them as they are, one a row:
+// the member (also the name in its traces), the request "request<Name>", and the properties
+// in reading order, which is the order of the request's arguments.
+#define AUXIN_REQUEST(member, Name, ...)                                   \
+  void CPAuxinScriptablePlugin::member(CObjectWrapper const& callback,     \
+                                       CObjectWrapper const& properties) { \
+    CRequestCall(*this, #member, callback, properties)                     \
+        .send(&Proxy::request##Name, "request" #Name, __VA_ARGS__);        \
   }
-  call.finish();
-}
 
-void CPAuxinScriptablePlugin::deleteContent(CObjectWrapper const& callback,
-                                            CObjectWrapper const& properties) {
-  CRequestCall call(*this, "deleteContent", callback, properties);
-  if (call.connected()) {
-    TKXVector<CKXString> itemIDList;
-    int providerID = 0;
-    CKXString requestID;
-    call.read("itemIDList", itemIDList);
-    call.read("providerID", providerID);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestDeleteContent, itemIDList,
-                                           u32(providerID), requestID),
-                "requestDeleteContent", "itemIDList", listText(itemIDList, 3), "providerID",
-                providerID, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
+AUXIN_REQUEST(setCurrentUser, SetCurrentUser, text("userID"), number("providerID"),
+              flag("autoLoginIsActive"), number("logonAction"), text("requestID"))
+AUXIN_REQUEST(deleteContent, DeleteContent, texts("itemIDList"), number("providerID"),
+              text("requestID"))
+AUXIN_REQUEST(deleteChannels, DeleteChannels, channelIDs(), number("deleteMode"), text("requestID"))
+AUXIN_REQUEST(deletePersonalProviderContent, DeletePersonalProviderContent, text("userID"),
+              number("providerID"), number("deletionMode"), text("requestID"))
+AUXIN_REQUEST(getCacheStatus, GetCacheStatus, text("requestID"))
+AUXIN_REQUEST(clearCache, ClearCache, number("capacity"), text("requestID"))
+AUXIN_REQUEST(getContentForDeletion, GetContentForDeletion, number("requiredCapacity"),
+              text("requestID"))
+AUXIN_REQUEST(getContentAvailability, GetContentAvailability, texts("itemIDList"),
+              number("providerID"), text("requestID"))
+AUXIN_REQUEST(getContentAvailability2, GetContentAvailability2, texts("itemIDList"),
+              number("providerID"), text("userID"), text("requestID"))
+AUXIN_REQUEST(updateContentItem, UpdateContentItem, items(), number("providerID"),
+              text("requestID"))
+AUXIN_REQUEST(getContentObjectMetadata, GetContentObjectMetadata, text("itemID"),
+              number("providerID"), text("requestID"))
+AUXIN_REQUEST(getChannelTracklist, GetChannelTracklist, text("channelID"), number("providerID"),
+              number("startPos"), number("numberResults"), text("requestID"))
+AUXIN_REQUEST(getListIndex, GetListIndex, number("queryID"), text("requestID"))
+AUXIN_REQUEST(controlDownload, ControlDownload, text("itemID"), number("control"),
+              number("providerID"), text("requestID"))
+AUXIN_REQUEST(setPlayPos, SetPlayPos, number("pos"), number("time"), text("requestID"))
+AUXIN_REQUEST(setPlaylist, SetPlaylist, texts("itemIDList"), number("providerID"),
+              text("requestID"))
+AUXIN_REQUEST(getChannelMetadata, GetChannelMetadata, text("channelID"), number("providerID"),
+              text("requestID"))
+AUXIN_REQUEST(renewChannel, RenewChannel, items(), number("providerID"), text("requestID"))
+AUXIN_REQUEST(setChannelWindow, SetChannelWindow, text("channelID"), items(), number("providerID"),
+              number("appCode"), text("requestID"), number("terminalID"), text("userID"))
+// No requestID.
+AUXIN_REQUEST(updatePlaylist, UpdatePlaylist, texts("itemIDList"), number("providerID"),
+              number("pos"), number("action"))
+AUXIN_REQUEST(addToPlaylist, AddToPlaylist, texts("itemIDList"), number("providerID"),
+              number("pos"), text("requestID"))
+AUXIN_REQUEST(removeFromPlaylist, RemoveFromPlaylist, numbers("posList"), text("requestID"))
+AUXIN_REQUEST(setTrackTime, SetTrackTime, number("time"), text("requestID"))
+AUXIN_REQUEST(skipTrack, SkipTrack, number("offset"), text("requestID"))
+AUXIN_REQUEST(setObject, SetObject, text("key"), text("object"), text("requestID"))
+AUXIN_REQUEST(getObject, GetObject, text("key"), text("requestID"))
+AUXIN_REQUEST(deleteObject, DeleteObject, text("key"), text("requestID"))
+AUXIN_REQUEST(getMetadata, GetMetadata, number("start"), number("numberResult"), number("queryID"),
+              text("requestID"))
+AUXIN_REQUEST(getSongsPlayedinLum, GetSongsPlayedinLum, text("requestID"))
+AUXIN_REQUEST(checkOfflineAvailabilityOfChannels, CheckOfflineAvailabilityOfChannels,
+              text("userID"), number("providerID"), text("requestID"), texts("channelIDList"))
+AUXIN_REQUEST(getEntertainmentAPIVersion, GetEntertainmentAPIVersion, text("requestID"))
+AUXIN_REQUEST(updateCoverart, UpdateCoverart, text("channelID"), items(), number("appCode"),
+              number("providerID"), text("userID"), text("requestID"))
+AUXIN_REQUEST(updateContentItemBookmarks, UpdateContentItemBookmarks, items(), number("providerID"),
+              text("requestID"))
+AUXIN_REQUEST(setPlaylistByQueryId, SetPlaylistByQueryId, number("queryID"), number("providerID"),
+              text("userID"), text("requestID"), number("start"), number("numberResult"))
+AUXIN_REQUEST(getPlaylist, GetPlaylist, text("requestID"), number("startPos"),
+              number("numberResults"))
+AUXIN_REQUEST(setSkipMode, SetSkipMode, text("requestID"), number("skipMode"))
+AUXIN_REQUEST(setRepeatMode, SetRepeatMode, text("requestID"), number("repeatMode"))
+AUXIN_REQUEST(setPlaybackSpeed, SetPlaybackSpeed, text("requestID"), number("playbackSpeed"))
+AUXIN_REQUEST(setPlaybackMode, SetPlaybackMode, text("requestID"), number("playbackMode"))
+AUXIN_REQUEST(getNextRandomSong, GetNextRandomSong, text("requestID"))
+AUXIN_REQUEST(setCombilistMode, SetCombilistMode, text("requestID"), number("combiListMode"),
+              number("combiListModeLUM"))
+AUXIN_REQUEST(getFingerprint, GetFingerprint, text("requestID"), number("fingerprintLength"))
 
-void CPAuxinScriptablePlugin::deleteChannels(CObjectWrapper const& callback,
-                                             CObjectWrapper const& properties) {
-  CRequestCall call(*this, "deleteChannels", callback, properties);
-  if (call.connected()) {
-    TKXVector<tUniqueID> channelIDList;
-    int deleteMode = 0;
-    CKXString requestID;
-    call.readChannelIDs(channelIDList);
-    call.read("deleteMode", deleteMode);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      eDeleteMode const mode = static_cast<eDeleteMode>(u32(deleteMode));
-      call.sent(
-          call.invoker().callRequest(&Proxy::requestDeleteChannels, channelIDList, mode, requestID),
-          "requestDeleteChannels", "channelIDList", channelIDList, "deleteMode", mode, "requestID",
-          requestID);
-    }
-  }
-  call.finish();
-}
+#undef AUXIN_REQUEST
 
-void CPAuxinScriptablePlugin::deletePersonalProviderContent(CObjectWrapper const& callback,
-                                                            CObjectWrapper const& properties) {
-  CRequestCall call(*this, "deletePersonalProviderContent", callback, properties);
-  if (call.connected()) {
-    CKXString userID, requestID;
-    int providerID = 0, deletionMode = 0;
-    call.read("userID", userID);
-    call.read("providerID", providerID);
-    call.read("deletionMode", deletionMode);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      eDeletionMode const mode = static_cast<eDeletionMode>(u32(deletionMode));
-      call.sent(call.invoker().callRequest(&Proxy::requestDeletePersonalProviderContent, userID,
-                                           u32(providerID), mode, requestID),
-                "requestDeletePersonalProviderContent", "userID", userID, "providerID", providerID,
-                "deletionMode", mode, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::getCacheStatus(CObjectWrapper const& callback,
-                                             CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getCacheStatus", callback, properties);
-  if (call.connected()) {
-    CKXString requestID;
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetCacheStatus, requestID),
-                "requestGetCacheStatus", "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::clearCache(CObjectWrapper const& callback,
-                                         CObjectWrapper const& properties) {
-  CRequestCall call(*this, "clearCache", callback, properties);
-  if (call.connected()) {
-    int capacity = 0;
-    CKXString requestID;
-    call.read("capacity", capacity);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestClearCache, capacity, requestID),
-                "requestClearCache", "capacity", capacity, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::getContentForDeletion(CObjectWrapper const& callback,
-                                                    CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getContentForDeletion", callback, properties);
-  if (call.connected()) {
-    int requiredCapacity = 0;
-    CKXString requestID;
-    call.read("requiredCapacity", requiredCapacity);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetContentForDeletion, requiredCapacity,
-                                           requestID),
-                "requestGetContentForDeletion", "requiredCapacity", requiredCapacity, "requestID",
-                requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::getContentAvailability(CObjectWrapper const& callback,
-                                                     CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getContentAvailability", callback, properties);
-  if (call.connected()) {
-    TKXVector<CKXString> itemIDList;
-    int providerID = 0;
-    CKXString requestID;
-    call.read("itemIDList", itemIDList);
-    call.read("providerID", providerID);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetContentAvailability, itemIDList,
-                                           u32(providerID), requestID),
-                "requestGetContentAvailability", "itemIDList", listText(itemIDList, 3),
-                "providerID", providerID, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::getContentAvailability2(CObjectWrapper const& callback,
-                                                      CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getContentAvailability2", callback, properties);
-  if (call.connected()) {
-    TKXVector<CKXString> itemIDList;
-    int providerID = 0;
-    CKXString userID, requestID;
-    call.read("itemIDList", itemIDList);
-    call.read("providerID", providerID);
-    call.read("userID", userID);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetContentAvailability2, itemIDList,
-                                           u32(providerID), userID, requestID),
-                "requestGetContentAvailability2", "itemIDList", listText(itemIDList, 3),
-                "providerID", providerID, "userID", userID, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::updateContentItem(CObjectWrapper const& callback,
-                                                CObjectWrapper const& properties) {
-  CRequestCall call(*this, "updateContentItem", callback, properties);
-  if (call.connected()) {
-    TKXVector<tItem> itemList;
-    int providerID = 0;
-    CKXString requestID;
-    call.readItems(itemList);
-    call.read("providerID", providerID);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestUpdateContentItem, itemList,
-                                           u32(providerID), requestID),
-                "requestUpdateContentItem", "itemList", itemList, "providerID", providerID,
-                "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::getContentObjectMetadata(CObjectWrapper const& callback,
-                                                       CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getContentObjectMetadata", callback, properties);
-  if (call.connected()) {
-    CKXString itemID, requestID;
-    int providerID = 0;
-    call.read("itemID", itemID);
-    call.read("providerID", providerID);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetContentObjectMetadata, itemID,
-                                           u32(providerID), requestID),
-                "requestGetContentObjectMetadata", "itemID", itemID, "providerID", providerID,
-                "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::getChannelTracklist(CObjectWrapper const& callback,
-                                                  CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getChannelTracklist", callback, properties);
-  if (call.connected()) {
-    CKXString channelID, requestID;
-    int providerID = 0, startPos = 0, numberResults = 0;
-    call.read("channelID", channelID);
-    call.read("providerID", providerID);
-    call.read("startPos", startPos);
-    call.read("numberResults", numberResults);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetChannelTracklist, channelID,
-                                           u32(providerID), startPos, numberResults, requestID),
-                "requestGetChannelTracklist", "channelID", channelID, "providerID", providerID,
-                "startPos", startPos, "numberResults", numberResults, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::getListIndex(CObjectWrapper const& callback,
-                                           CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getListIndex", callback, properties);
-  if (call.connected()) {
-    int queryID = 0;
-    CKXString requestID;
-    call.read("queryID", queryID);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetListIndex, u32(queryID), requestID),
-                "requestGetListIndex", "queryID", queryID, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::controlDownload(CObjectWrapper const& callback,
-                                              CObjectWrapper const& properties) {
-  CRequestCall call(*this, "controlDownload", callback, properties);
-  if (call.connected()) {
-    CKXString itemID, requestID;
-    int control = 0, providerID = 0;
-    call.read("itemID", itemID);
-    call.read("control", control);
-    call.read("providerID", providerID);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      eDownloadCtrl const ctrl = static_cast<eDownloadCtrl>(u32(control));
-      call.sent(call.invoker().callRequest(&Proxy::requestControlDownload, itemID, ctrl,
-                                           u32(providerID), requestID),
-                "requestControlDownload", "itemID", itemID, "control", ctrl, "providerID",
-                providerID, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::setPlayPos(CObjectWrapper const& callback,
-                                         CObjectWrapper const& properties) {
-  CRequestCall call(*this, "setPlayPos", callback, properties);
-  if (call.connected()) {
-    int pos = 0, time = 0;
-    CKXString requestID;
-    call.read("pos", pos);
-    call.read("time", time);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestSetPlayPos, pos, u32(time), requestID),
-                "requestSetPlayPos", "pos", pos, "time", time, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::setPlaylist(CObjectWrapper const& callback,
-                                          CObjectWrapper const& properties) {
-  CRequestCall call(*this, "setPlaylist", callback, properties);
-  if (call.connected()) {
-    TKXVector<CKXString> itemIDList;
-    int providerID = 0;
-    CKXString requestID;
-    call.read("itemIDList", itemIDList);
-    call.read("providerID", providerID);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestSetPlaylist, itemIDList, u32(providerID),
-                                           requestID),
-                "requestSetPlaylist", "itemIDList", listText(itemIDList, 3), "providerID",
-                providerID, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
+// The two with steps of their own: the channel object's members, and the masks and ordered
+// filter values of a metadata query.
 
 void CPAuxinScriptablePlugin::setChannelMetadata(CObjectWrapper const& callback,
                                                  CObjectWrapper const& properties) {
@@ -563,208 +393,6 @@ void CPAuxinScriptablePlugin::setChannelMetadata(CObjectWrapper const& callback,
   call.finish();
 }
 
-void CPAuxinScriptablePlugin::getChannelMetadata(CObjectWrapper const& callback,
-                                                 CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getChannelMetadata", callback, properties);
-  if (call.connected()) {
-    CKXString channelID, requestID;
-    int providerID = 0;
-    call.read("channelID", channelID);
-    call.read("providerID", providerID);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetChannelMetadata, channelID,
-                                           u32(providerID), requestID),
-                "requestGetChannelMetadata", "channelID", channelID, "providerID", providerID,
-                "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::renewChannel(CObjectWrapper const& callback,
-                                           CObjectWrapper const& properties) {
-  CRequestCall call(*this, "renewChannel", callback, properties);
-  if (call.connected()) {
-    TKXVector<tItem> itemList;
-    int providerID = 0;
-    CKXString requestID;
-    call.readItems(itemList);
-    call.read("providerID", providerID);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestRenewChannel, itemList, u32(providerID),
-                                           requestID),
-                "requestRenewChannel", "itemList", itemList, "providerID", providerID, "requestID",
-                requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::setChannelWindow(CObjectWrapper const& callback,
-                                               CObjectWrapper const& properties) {
-  CRequestCall call(*this, "setChannelWindow", callback, properties);
-  if (call.connected()) {
-    CKXString channelID, requestID, userID;
-    TKXVector<tItem> itemList;
-    int providerID = 0, appCode = 0, terminalID = 0;
-    call.read("channelID", channelID);
-    call.readItems(itemList);
-    call.read("providerID", providerID);
-    call.read("appCode", appCode);
-    call.read("requestID", requestID);
-    call.read("terminalID", terminalID);
-    call.read("userID", userID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestSetChannelWindow, channelID, itemList,
-                                           u32(providerID), u32(appCode), requestID,
-                                           u32(terminalID), userID),
-                "requestSetChannelWindow", "channelID", channelID, "itemList", itemList,
-                "providerID", providerID, "appCode", appCode, "requestID", requestID, "terminalID",
-                terminalID, "userID", userID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::updatePlaylist(CObjectWrapper const& callback,
-                                             CObjectWrapper const& properties) {
-  CRequestCall call(*this, "updatePlaylist", callback, properties);
-  if (call.connected()) {
-    TKXVector<CKXString> itemIDList;
-    int providerID = 0, pos = 0, action = 0;
-    call.read("itemIDList", itemIDList);
-    call.read("providerID", providerID);
-    call.read("pos", pos);
-    call.read("action", action);
-    if (call.ok()) {
-      eAction const act = static_cast<eAction>(u32(action));
-      call.sent(call.invoker().callRequest(&Proxy::requestUpdatePlaylist, itemIDList,
-                                           u32(providerID), pos, act),
-                "requestUpdatePlaylist", "itemIDList", listText(itemIDList, 3), "providerID",
-                providerID, "pos", pos, "action", act);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::addToPlaylist(CObjectWrapper const& callback,
-                                            CObjectWrapper const& properties) {
-  CRequestCall call(*this, "addToPlaylist", callback, properties);
-  if (call.connected()) {
-    TKXVector<CKXString> itemIDList;
-    int providerID = 0, pos = 0;
-    CKXString requestID;
-    call.read("itemIDList", itemIDList);
-    call.read("providerID", providerID);
-    call.read("pos", pos);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestAddToPlaylist, itemIDList,
-                                           u32(providerID), pos, requestID),
-                "requestAddToPlaylist", "itemIDList", listText(itemIDList, 3), "providerID",
-                providerID, "pos", pos, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::removeFromPlaylist(CObjectWrapper const& callback,
-                                                 CObjectWrapper const& properties) {
-  CRequestCall call(*this, "removeFromPlaylist", callback, properties);
-  if (call.connected()) {
-    TKXVector<int> posList;
-    CKXString requestID;
-    call.read("posList", posList);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestRemoveFromPlaylist, posList, requestID),
-                "requestRemoveFromPlaylist", "posList", listText(posList, 0), "requestID",
-                requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::setTrackTime(CObjectWrapper const& callback,
-                                           CObjectWrapper const& properties) {
-  CRequestCall call(*this, "setTrackTime", callback, properties);
-  if (call.connected()) {
-    int time = 0;
-    CKXString requestID;
-    call.read("time", time);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestSetTrackTime, u32(time), requestID),
-                "requestSetTrackTime", "time", time, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::skipTrack(CObjectWrapper const& callback,
-                                        CObjectWrapper const& properties) {
-  CRequestCall call(*this, "skipTrack", callback, properties);
-  if (call.connected()) {
-    int offset = 0;
-    CKXString requestID;
-    call.read("offset", offset);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestSkipTrack, offset, requestID),
-                "requestSkipTrack", "offset", offset, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::setObject(CObjectWrapper const& callback,
-                                        CObjectWrapper const& properties) {
-  CRequestCall call(*this, "setObject", callback, properties);
-  if (call.connected()) {
-    CKXString key, object, requestID;
-    call.read("key", key);
-    call.read("object", object);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestSetObject, key, object, requestID),
-                "requestSetObject", "key", key, "object", object, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::getObject(CObjectWrapper const& callback,
-                                        CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getObject", callback, properties);
-  if (call.connected()) {
-    CKXString key, requestID;
-    call.read("key", key);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetObject, key, requestID),
-                "requestGetObject", "key", key, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::deleteObject(CObjectWrapper const& callback,
-                                           CObjectWrapper const& properties) {
-  CRequestCall call(*this, "deleteObject", callback, properties);
-  if (call.connected()) {
-    CKXString key, requestID;
-    call.read("key", key);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestDeleteObject, key, requestID),
-                "requestDeleteObject", "key", key, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
 void CPAuxinScriptablePlugin::queryMetadata(CObjectWrapper const& callback,
                                             CObjectWrapper const& properties) {
   CRequestCall call(*this, "queryMetadata", callback, properties);
@@ -817,278 +445,6 @@ void CPAuxinScriptablePlugin::queryMetadata(CObjectWrapper const& callback,
             getVectorStringRepresentation(filterData, 10).c_str(), start, numberResult,
             userID.c_str(), providerID, requestID.c_str());
       }
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::getMetadata(CObjectWrapper const& callback,
-                                          CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getMetadata", callback, properties);
-  if (call.connected()) {
-    int start = 0, numberResult = 0, queryID = 0;
-    CKXString requestID;
-    call.read("start", start);
-    call.read("numberResult", numberResult);
-    call.read("queryID", queryID);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetMetadata, start, numberResult,
-                                           u32(queryID), requestID),
-                "requestGetMetadata", "start", start, "numberResult", numberResult, "queryID",
-                queryID, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::getSongsPlayedinLum(CObjectWrapper const& callback,
-                                                  CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getSongsPlayedinLum", callback, properties);
-  if (call.connected()) {
-    CKXString requestID;
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetSongsPlayedinLum, requestID),
-                "requestGetSongsPlayedinLum", "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::checkOfflineAvailabilityOfChannels(CObjectWrapper const& callback,
-                                                                 CObjectWrapper const& properties) {
-  CRequestCall call(*this, "checkOfflineAvailabilityOfChannels", callback, properties);
-  if (call.connected()) {
-    CKXString userID, requestID;
-    int providerID = 0;
-    TKXVector<CKXString> channelIDList;
-    call.read("userID", userID);
-    call.read("providerID", providerID);
-    call.read("requestID", requestID);
-    call.read("channelIDList", channelIDList);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestCheckOfflineAvailabilityOfChannels,
-                                           userID, u32(providerID), requestID, channelIDList),
-                "requestCheckOfflineAvailabilityOfChannels", "userID", userID, "providerID",
-                providerID, "requestID", requestID, "channelIDList", listText(channelIDList, 3));
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::getEntertainmentAPIVersion(CObjectWrapper const& callback,
-                                                         CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getEntertainmentAPIVersion", callback, properties);
-  if (call.connected()) {
-    CKXString requestID;
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetEntertainmentAPIVersion, requestID),
-                "requestGetEntertainmentAPIVersion", "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::updateCoverart(CObjectWrapper const& callback,
-                                             CObjectWrapper const& properties) {
-  CRequestCall call(*this, "updateCoverart", callback, properties);
-  if (call.connected()) {
-    CKXString channelID, userID, requestID;
-    TKXVector<tItem> itemList;
-    int appCode = 0, providerID = 0;
-    call.read("channelID", channelID);
-    call.readItems(itemList);
-    call.read("appCode", appCode);
-    call.read("providerID", providerID);
-    call.read("userID", userID);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestUpdateCoverart, channelID, itemList,
-                                           u32(appCode), u32(providerID), userID, requestID),
-                "requestUpdateCoverart", "channelID", channelID, "itemList", itemList, "appCode",
-                appCode, "providerID", providerID, "userID", userID, "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::updateContentItemBookmarks(CObjectWrapper const& callback,
-                                                         CObjectWrapper const& properties) {
-  CRequestCall call(*this, "updateContentItemBookmarks", callback, properties);
-  if (call.connected()) {
-    TKXVector<tItem> itemList;
-    int providerID = 0;
-    CKXString requestID;
-    call.readItems(itemList);
-    call.read("providerID", providerID);
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestUpdateContentItemBookmarks, itemList,
-                                           u32(providerID), requestID),
-                "requestUpdateContentItemBookmarks", "itemList", itemList, "providerID", providerID,
-                "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::setPlaylistByQueryId(CObjectWrapper const& callback,
-                                                   CObjectWrapper const& properties) {
-  CRequestCall call(*this, "setPlaylistByQueryId", callback, properties);
-  if (call.connected()) {
-    int queryID = 0, providerID = 0, start = 0, numberResult = 0;
-    CKXString userID, requestID;
-    call.read("queryID", queryID);
-    call.read("providerID", providerID);
-    call.read("userID", userID);
-    call.read("requestID", requestID);
-    call.read("start", start);
-    call.read("numberResult", numberResult);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestSetPlaylistByQueryId, u32(queryID),
-                                           u32(providerID), userID, requestID, start, numberResult),
-                "requestSetPlaylistByQueryId", "queryID", queryID, "providerID", providerID,
-                "userID", userID, "requestID", requestID, "start", start, "numberResult",
-                numberResult);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::getPlaylist(CObjectWrapper const& callback,
-                                          CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getPlaylist", callback, properties);
-  if (call.connected()) {
-    CKXString requestID;
-    int startPos = 0, numberResults = 0;
-    call.read("requestID", requestID);
-    call.read("startPos", startPos);
-    call.read("numberResults", numberResults);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetPlaylist, requestID, startPos,
-                                           numberResults),
-                "requestGetPlaylist", "requestID", requestID, "startPos", startPos, "numberResults",
-                numberResults);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::setSkipMode(CObjectWrapper const& callback,
-                                          CObjectWrapper const& properties) {
-  CRequestCall call(*this, "setSkipMode", callback, properties);
-  if (call.connected()) {
-    CKXString requestID;
-    int skipMode = 0;
-    call.read("requestID", requestID);
-    call.read("skipMode", skipMode);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestSetSkipMode, requestID, u32(skipMode)),
-                "requestSetSkipMode", "requestID", requestID, "skipMode", skipMode);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::setRepeatMode(CObjectWrapper const& callback,
-                                            CObjectWrapper const& properties) {
-  CRequestCall call(*this, "setRepeatMode", callback, properties);
-  if (call.connected()) {
-    CKXString requestID;
-    int repeatMode = 0;
-    call.read("requestID", requestID);
-    call.read("repeatMode", repeatMode);
-    if (call.ok()) {
-      call.sent(
-          call.invoker().callRequest(&Proxy::requestSetRepeatMode, requestID, u32(repeatMode)),
-          "requestSetRepeatMode", "requestID", requestID, "repeatMode", repeatMode);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::setPlaybackSpeed(CObjectWrapper const& callback,
-                                               CObjectWrapper const& properties) {
-  CRequestCall call(*this, "setPlaybackSpeed", callback, properties);
-  if (call.connected()) {
-    CKXString requestID;
-    int playbackSpeed = 0;
-    call.read("requestID", requestID);
-    call.read("playbackSpeed", playbackSpeed);
-    if (call.ok()) {
-      call.sent(
-          call.invoker().callRequest(&Proxy::requestSetPlaybackSpeed, requestID, playbackSpeed),
-          "requestSetPlaybackSpeed", "requestID", requestID, "playbackSpeed", playbackSpeed);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::setPlaybackMode(CObjectWrapper const& callback,
-                                              CObjectWrapper const& properties) {
-  CRequestCall call(*this, "setPlaybackMode", callback, properties);
-  if (call.connected()) {
-    CKXString requestID;
-    int playbackMode = 0;
-    call.read("requestID", requestID);
-    call.read("playbackMode", playbackMode);
-    if (call.ok()) {
-      call.sent(
-          call.invoker().callRequest(&Proxy::requestSetPlaybackMode, requestID, u32(playbackMode)),
-          "requestSetPlaybackMode", "requestID", requestID, "playbackMode", playbackMode);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::getNextRandomSong(CObjectWrapper const& callback,
-                                                CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getNextRandomSong", callback, properties);
-  if (call.connected()) {
-    CKXString requestID;
-    call.read("requestID", requestID);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetNextRandomSong, requestID),
-                "requestGetNextRandomSong", "requestID", requestID);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::setCombilistMode(CObjectWrapper const& callback,
-                                               CObjectWrapper const& properties) {
-  CRequestCall call(*this, "setCombilistMode", callback, properties);
-  if (call.connected()) {
-    CKXString requestID;
-    int combiListMode = 0, combiListModeLUM = 0;
-    call.read("requestID", requestID);
-    call.read("combiListMode", combiListMode);
-    call.read("combiListModeLUM", combiListModeLUM);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestSetCombilistMode, requestID,
-                                           u32(combiListMode), u32(combiListModeLUM)),
-                "requestSetCombilistMode", "requestID", requestID, "combiListMode", combiListMode,
-                "combiListModeLUM", combiListModeLUM);
-    }
-  }
-  call.finish();
-}
-
-void CPAuxinScriptablePlugin::getFingerprint(CObjectWrapper const& callback,
-                                             CObjectWrapper const& properties) {
-  CRequestCall call(*this, "getFingerprint", callback, properties);
-  if (call.connected()) {
-    CKXString requestID;
-    int fingerprintLength = 0;
-    call.read("requestID", requestID);
-    call.read("fingerprintLength", fingerprintLength);
-    if (call.ok()) {
-      call.sent(call.invoker().callRequest(&Proxy::requestGetFingerprint, requestID,
-                                           u32(fingerprintLength)),
-                "requestGetFingerprint", "requestID", requestID, "fingerprintLength",
-                fingerprintLength);
     }
   }
   call.finish();
