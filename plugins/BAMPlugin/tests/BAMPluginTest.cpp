@@ -464,8 +464,11 @@ TEST_F(BAMPluginTest, ReadyFollowsItsValidUpdates) {
   ASSERT_TRUE(pumpUntil([&] { return property(mPlugin, "Ready") == CVariant(true); }));
   idle();
   mBrowser.pump();
-  EXPECT_EQ(before + 1, notified->callCount());
-  EXPECT_TRUE(mTrace.containsText("Vor_FK_BAM onReadyUpdate: value=1"));
+  // The first value may reach the client twice (its subscription and the peer's start race);
+  // every valid update notifies once.
+  size_t const updates = mTrace.count("Vor_FK_BAM onReadyUpdate: value=1");
+  EXPECT_GE(updates, 1u);
+  EXPECT_EQ(before + updates, notified->callCount());
 }
 
 TEST_F(BAMPluginTest, AnInvalidReadyUpdateKeepsTheProperty) {
