@@ -7,12 +7,6 @@
 #define BPC_DECLARE_SCOPE(method) \
   KX_DECLARE_TRACE_SCOPE(online_Fennick_BPC_CPBPCScriptablePlugin, method)
 
-BPC_DECLARE_SCOPE(informationFocusChanged);
-BPC_DECLARE_SCOPE(onBrowserFocusStatusChanged);
-BPC_DECLARE_SCOPE(sendRequestBrowserFocusStatus);
-BPC_DECLARE_SCOPE(getBrowserFocusStatus);
-BPC_DECLARE_SCOPE(addNotificationOnBrowserFocusStatusUpdate);
-BPC_DECLARE_SCOPE(removeNotificationOnBrowserFocusStatusUpdate);
 BPC_DECLARE_SCOPE(onAppCodeUpdate);
 BPC_DECLARE_SCOPE(onCurrentlyDisplayedUpdate);
 BPC_DECLARE_SCOPE(onOnlineStateUpdate);

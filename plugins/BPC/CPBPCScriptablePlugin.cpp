@@ -27,9 +27,26 @@ FENNICK_REGISTER_PLUGIN(CPBPCScriptablePlugin, kBPCPluginMimeType, true);
 
 using BPCTexts::boolText;
 
+namespace {
+
+SBrowserFocusTraces const kFocusTraces = {
+    "Vor_FK_BPC",
+    "This function is deprecated. Use Property Update Notifications mechanism of this plugin for "
+    "property 'browserFocusStatus' instead.",
+    "This function is deprecated. Use Property Update Notifications mechanism of this plugin "
+    "instead.",
+    BPC_SCOPE(sendRequestBrowserFocusStatus),
+    BPC_SCOPE(informationFocusChanged),
+    BPC_SCOPE(onBrowserFocusStatusChanged),
+    BPC_SCOPE(getBrowserFocusStatus),
+    BPC_SCOPE(addNotificationOnBrowserFocusStatusUpdate),
+    BPC_SCOPE(removeNotificationOnBrowserFocusStatusUpdate)};
+
+}  // namespace
+
 CPBPCScriptablePlugin::CPBPCScriptablePlugin(CPluginInstanceProxy const& instance)
     : TScriptableObjectWithVersion(instance, *this, "CPBPCScriptablePlugin", CKXVersion(1, 5, 0)),
-      mWindowId(instance.getWindowID()),
+      mFocus(kFocusTraces, getInstance(), mControlsInvoker, mPluginThreadInvoker),
       mPluginThreadInvoker(this, instance, mLiveness),
       mPresCtrlInvoker(instance, *this),
       mControlsInvoker(instance, *this),

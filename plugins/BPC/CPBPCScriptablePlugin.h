@@ -1,9 +1,8 @@
 #pragma once
 
-#include <atomic>
-
 #include "common/BrowserId/CBrowserId.h"
 #include "common/Plugin/FennickPlugin.h"
+#include "common/Plugin/TBrowserFocusStatus.h"
 #include "interfaces/browser/CBpcPluginContollerXPBProxy.h"
 #include "interfaces/browser/CBpcSocialmediaXPBProxy.h"
 #include "interfaces/browser/CBrowserPluginControlsXPBProxy.h"
@@ -66,8 +65,7 @@ class CPBPCScriptablePlugin : public TScriptableObjectWithVersion<CPBPCScriptabl
   CKXString getPlatformId();
 
   // Bus handlers.
-  // Bus thread: touches only the cached window id, the focus atomics and the plugin-thread
-  // invoker.
+  // Bus thread.
   void informationFocusChanged(bool focused, int windowId);
   void onBrowserFocusStatusChanged(bool focused);
   void onBrowserOptionsMenuSelected(int pluginId, unsigned char item);
@@ -95,7 +93,6 @@ class CPBPCScriptablePlugin : public TScriptableObjectWithVersion<CPBPCScriptabl
   static bool same(FennickTypes::CriticalMemoryState_t const& a,
                    FennickTypes::CriticalMemoryState_t const& b);
 
-  void sendRequestBrowserFocusStatus();
   // The pending list and request of "getMemoryConsumption" or "getAvailableBrowserServices".
   // Joins a request under way, else sends one; `what` names the method in the trace.
   void queryWithCallback(CObjectWrapper const& callback, TKXVector<CObjectWrapper>& waiting,
@@ -104,21 +101,14 @@ class CPBPCScriptablePlugin : public TScriptableObjectWithVersion<CPBPCScriptabl
 
   // First: every hand-off made for this object checks it; cleared first on destruction.
   CLivenessToken mLiveness;
-  TKXMap<int, CObjectWrapper> mFocusCallbacks;
   TKXVector<CObjectWrapper> mMemoryCallbacks;
   TKXVector<CObjectWrapper> mServicesCallbacks;
   // Client sequence numbers of the pending requests; -1 when none is pending.
   int mMemoryRequestNr = -1;
   int mServicesRequestNr = -1;
-  int mLastHandle = 0;
   CObjectWrapper mOptionsMenuCallback;
-  bool mFocusRequestSent = false;
-  // Written on the bus thread, the value before the flag.
-  std::atomic<bool> mFocusInfoReceived{false};
-  bool mFocusWaitGivenUp = false;
-  std::atomic<bool> mBrowserFocused{false};
-  // Read by the bus thread, which must not call the instance handle.
-  int const mWindowId;
+  // Declared before the invokers, which it uses and outlives.
+  TBrowserFocusStatus<CPBPCScriptablePlugin> mFocus;
   // Declared before the bus invokers, so it outlives them: the BrowserPluginControls
   // invoker goes first and waits for a focus information under way, which posts here.
   TPluginAsyncInvoker<CPBPCScriptablePlugin> mPluginThreadInvoker;

@@ -1,127 +1,30 @@
-// Focus status, properties and events of CPBPCScriptablePlugin.
-#include "platform/kx/KXOperatingSystem.h"
+// Focus status (forwarded to the shared focus code), properties and events of
+// CPBPCScriptablePlugin.
 #include "plugins/BPC/BPCTraceScopes.h"
 #include "plugins/BPC/CPBPCScriptablePlugin.h"
 
 using BPCTexts::boolText;
 
-namespace {
-
-// The wait of getBrowserFocusStatus for the first focus information.
-int const kFocusPolls = 5;
-unsigned int const kFocusPollMs = 100;
-
-}  // namespace
-
-void CPBPCScriptablePlugin::sendRequestBrowserFocusStatus() {
-  CKXTraceScope trace(BPC_SCOPE(sendRequestBrowserFocusStatus));
-  if (mFocusRequestSent) return;
-  // Attempted once, whatever happens now.
-  mFocusRequestSent = true;
-  if (!mControlsInvoker.ensureXPBConnected()) return;
-  if (mControlsInvoker.callRequest(&CBrowserPluginControlsXPBProxy::requestFocusState,
-                                   getInstance().getWindowID()) == -1) {
-    trace.sendFormattedWarning("Vor_FK_BPC Sending requestFocusState has failed");
-  }
-}
-
 void CPBPCScriptablePlugin::informationFocusChanged(bool focused, int windowId) {
-  CKXTraceScope trace(BPC_SCOPE(informationFocusChanged));
-  if (windowId != mWindowId) return;
-  trace.sendFormattedMessage(
-      "Vor_FK_BPC Browser focus state changed for window %d. New state is %s", windowId,
-      boolText(focused));
-  mBrowserFocused.store(focused, std::memory_order_relaxed);
-  mFocusInfoReceived.store(true, std::memory_order_release);
-  mPluginThreadInvoker.callRequest(&CPBPCScriptablePlugin::onBrowserFocusStatusChanged, focused);
+  mFocus.informationFocusChanged(focused, windowId);
 }
 
 void CPBPCScriptablePlugin::onBrowserFocusStatusChanged(bool focused) {
-  CKXTraceScope trace(BPC_SCOPE(onBrowserFocusStatusChanged));
-  trace.sendFormattedMessage("Vor_FK_BPC Browser focus status updated. New value is %s",
-                             boolText(focused));
-  if (!NRegistrationWalk::forEachRegistered(
-          getInstance(), mFocusCallbacks, [&](int handle, CObjectWrapper const& callback) {
-            trace.sendFormattedMessage(
-                "Vor_FK_BPC Calling browser focus status callback notification %p (handle = %d)",
-                static_cast<void*>(callback.getNPObject()), handle);
-            if (!callback(focused).discardResult()) {
-              trace.sendFormattedWarning("Vor_FK_BPC JS callback failed");
-            }
-          })) {
-    return;
-  }
+  if (!mFocus.onBrowserFocusStatusChanged(focused)) return;
   setProperty("browserFocusStatus", focused);
 }
 
 bool CPBPCScriptablePlugin::getBrowserFocusStatus() {
-  CKXTraceScope trace(BPC_SCOPE(getBrowserFocusStatus));
-  if (!mControlsInvoker.ensureXPBConnected()) {
-    trace.sendFormattedWarning(
-        "Vor_FK_BPC Browser focus status can't be determined because XPB is not connected");
-    return false;
-  }
-  if (!mFocusInfoReceived.load(std::memory_order_acquire) && !mFocusWaitGivenUp) {
-    sendRequestBrowserFocusStatus();
-    trace.sendFormattedMessage(
-        "Vor_FK_BPC XPB is connected, but informationFocusChanged has not yet been received. "
-        "Waiting for informationFocusChanged");
-    for (int poll = 0; poll < kFocusPolls && !mFocusInfoReceived.load(std::memory_order_acquire);
-         ++poll) {
-      KXOperatingSystem::sleepMs(kFocusPollMs);
-    }
-  }
-  if (mFocusInfoReceived.load(std::memory_order_acquire)) {
-    bool const focused = mBrowserFocused.load(std::memory_order_relaxed);
-    trace.sendFormattedMessage("Vor_FK_BPC Browser focus status is %s",
-                               focused ? "true (foreground)" : "false (background)");
-    return focused;
-  }
-  trace.sendFormattedWarning(
-      "Vor_FK_BPC Browser focus status can't be determined because informationFocusChanged was "
-      "not received");
-  mFocusWaitGivenUp = true;
-  return false;
+  return mFocus.getBrowserFocusStatus();
 }
 
 int CPBPCScriptablePlugin::addNotificationOnBrowserFocusStatusUpdate(
     CObjectWrapper const& callback) {
-  CKXTraceScope trace(BPC_SCOPE(addNotificationOnBrowserFocusStatusUpdate));
-  trace.sendFormattedWarning(
-      "Vor_FK_BPC This function is deprecated. Use Property Update Notifications mechanism of "
-      "this plugin for property 'browserFocusStatus' instead.");
-  if (callback.isNull()) {
-    trace.sendFormattedWarning("Vor_FK_BPC Callback parameter is null");
-    return -1;
-  }
-  int const handle = ++mLastHandle;
-  if (!mFocusCallbacks.insert(handle, callback)) {
-    trace.sendFormattedError("Vor_FK_BPC Callback with handle %d is already registered", handle);
-    return -1;
-  }
-  trace.sendFormattedMessage("Vor_FK_BPC Callback %p added",
-                             static_cast<void*>(callback.getNPObject()));
-  if (mFocusInfoReceived.load(std::memory_order_acquire)) {
-    CObjectWrapper const call = callback;
-    if (!call(mBrowserFocused.load(std::memory_order_relaxed)).discardResult()) {
-      trace.sendFormattedWarning("Vor_FK_BPC JS callback failed");
-    }
-  }
-  return handle;
+  return mFocus.addNotification(callback);
 }
 
 void CPBPCScriptablePlugin::removeNotificationOnBrowserFocusStatusUpdate(int handle) {
-  CKXTraceScope trace(BPC_SCOPE(removeNotificationOnBrowserFocusStatusUpdate));
-  trace.sendFormattedWarning(
-      "Vor_FK_BPC This function is deprecated. Use Property Update Notifications mechanism of "
-      "this plugin instead.");
-  int const index = mFocusCallbacks.find(handle);
-  if (index < 0) {
-    trace.sendFormattedWarning("Vor_FK_BPC Callback handle %d is not registered", handle);
-    return;
-  }
-  mFocusCallbacks.erase(index);
-  trace.sendFormattedMessage("Vor_FK_BPC Callback with handle %d was successfully removed", handle);
+  mFocus.removeNotification(handle);
 }
 
 void CPBPCScriptablePlugin::onAppCodeUpdate(unsigned char appCode, XPB::DataStateType state) {

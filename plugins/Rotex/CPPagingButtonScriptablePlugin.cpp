@@ -19,16 +19,23 @@ char const* boolText(bool value) {
   return value ? "true" : "false";
 }
 
-// The focus wait of getBrowserFocusStatus: polls with a sleep after each miss.
-int const kFocusPolls = 5;
-unsigned int const kFocusPollMs = 100;
+SBrowserFocusTraces const kFocusTraces = {
+    "Vor_FK_Rotex",
+    "This function is deprecated. Use corresponding function from BPC plugin instead.",
+    "This function is deprecated. Use corresponding function from BPC plugin instead.",
+    SCOPE(sendRequestBrowserFocusStatus),
+    SCOPE(informationFocusChanged),
+    SCOPE(onBrowserFocusStatusChanged),
+    SCOPE(getBrowserFocusStatus),
+    SCOPE(addNotificationOnBrowserFocusStatusUpdate),
+    SCOPE(removeNotificationOnBrowserFocusStatusUpdate)};
 
 }  // namespace
 
 CPPagingButtonScriptablePlugin::CPPagingButtonScriptablePlugin(CPluginInstanceProxy const& instance)
     : TScriptableObjectWithVersion(instance, *this, "CPPagingButtonScriptablePlugin",
                                    CKXVersion(1, 1, 0)),
-      mWindowId(instance.getWindowID()),
+      mFocus(kFocusTraces, getInstance(), mControlsInvoker, mPluginThreadInvoker),
       mPluginThreadInvoker(this, instance),
       mPresCtrlInvoker(instance, *this),
       mControlsInvoker(instance, *this, this) {
@@ -233,114 +240,26 @@ bool CPPagingButtonScriptablePlugin::doRequestSetKeyEventNotification(
 }
 
 void CPPagingButtonScriptablePlugin::componentConnected() {
-  sendRequestBrowserFocusStatus();
-}
-
-void CPPagingButtonScriptablePlugin::sendRequestBrowserFocusStatus() {
-  CKXTraceScope trace(SCOPE(sendRequestBrowserFocusStatus));
-  if (mFocusRequestSent) return;
-  if (mControlsInvoker.ensureXPBConnected() &&
-      mControlsInvoker.callRequest(&CBrowserPluginControlsXPBProxy::requestFocusState,
-                                   getInstance().getWindowID()) == -1) {
-    trace.sendFormattedWarning("Vor_FK_Rotex Sending requestFocusState has failed");
-  }
-  // One attempt, whatever happened.
-  mFocusRequestSent = true;
+  mFocus.sendRequestBrowserFocusStatus();
 }
 
 void CPPagingButtonScriptablePlugin::informationFocusChanged(bool focused, int windowId) {
-  CKXTraceScope trace(SCOPE(informationFocusChanged));
-  if (windowId != mWindowId) return;
-  trace.sendFormattedMessage(
-      "Vor_FK_Rotex Browser focus state changed for window %d. New state is %s", windowId,
-      boolText(focused));
-  mBrowserFocused.store(focused, std::memory_order_relaxed);
-  mFocusInfoReceived.store(true, std::memory_order_release);
-  mPluginThreadInvoker.callRequest(&CPPagingButtonScriptablePlugin::onBrowserFocusStatusChanged,
-                                   focused);
+  mFocus.informationFocusChanged(focused, windowId);
 }
 
 void CPPagingButtonScriptablePlugin::onBrowserFocusStatusChanged(bool focused) {
-  CKXTraceScope trace(SCOPE(onBrowserFocusStatusChanged));
-  trace.sendFormattedMessage("Vor_FK_Rotex Browser focus status updated. New value is %s",
-                             boolText(focused));
-  NRegistrationWalk::forEachRegistered(
-      getInstance(), mFocusCallbacks.entries(), [&](int handle, CObjectWrapper const& callback) {
-        trace.sendFormattedMessage(
-            "Vor_FK_Rotex Calling browser focus status callback notification %p (handle = %d)",
-            static_cast<void*>(callback.getNPObject()), handle);
-        if (!callback(focused).discardResult()) {
-          trace.sendFormattedWarning("Vor_FK_Rotex JS callback failed");
-        }
-      });
+  mFocus.onBrowserFocusStatusChanged(focused);
 }
 
 bool CPPagingButtonScriptablePlugin::getBrowserFocusStatus() {
-  CKXTraceScope trace(SCOPE(getBrowserFocusStatus));
-  if (!mControlsInvoker.ensureXPBConnected()) {
-    trace.sendFormattedWarning(
-        "Vor_FK_Rotex Browser focus status can't be determined because XPB is not connected");
-    return false;
-  }
-  if (!mFocusInfoReceived.load(std::memory_order_acquire) && !mFocusWaitGivenUp) {
-    sendRequestBrowserFocusStatus();
-    trace.sendFormattedMessage(
-        "Vor_FK_Rotex XPB is connected, but informationFocusChanged has not yet been received. "
-        "Waiting for informationFocusChanged");
-    for (int poll = 0; poll < kFocusPolls && !mFocusInfoReceived.load(std::memory_order_acquire);
-         ++poll) {
-      KXOperatingSystem::sleepMs(kFocusPollMs);
-    }
-  }
-  if (mFocusInfoReceived.load(std::memory_order_acquire)) {
-    bool const focused = mBrowserFocused.load(std::memory_order_relaxed);
-    trace.sendFormattedMessage("Vor_FK_Rotex Browser focus status is %s",
-                               focused ? "true (foreground)" : "false (background)");
-    return focused;
-  }
-  trace.sendFormattedWarning(
-      "Vor_FK_Rotex Browser focus status can't be determined because informationFocusChanged "
-      "was not received");
-  mFocusWaitGivenUp = true;
-  return false;
+  return mFocus.getBrowserFocusStatus();
 }
 
 int CPPagingButtonScriptablePlugin::addNotificationOnBrowserFocusStatusUpdate(
     CObjectWrapper const& callback) {
-  CKXTraceScope trace(SCOPE(addNotificationOnBrowserFocusStatusUpdate));
-  trace.sendFormattedWarning(
-      "Vor_FK_Rotex This function is deprecated. Use corresponding function from BPC plugin "
-      "instead.");
-  int handle = -1;
-  switch (mFocusCallbacks.add(callback, handle)) {
-    case CPageCallbackMap::NULL_CALLBACK:
-      trace.sendFormattedWarning("Vor_FK_Rotex Callback parameter is null");
-      return -1;
-    case CPageCallbackMap::HANDLE_TAKEN:
-      trace.sendFormattedError("Vor_FK_Rotex Callback with handle %d is already registered",
-                               handle);
-      return -1;
-    case CPageCallbackMap::ADDED:
-      break;
-  }
-  trace.sendFormattedMessage("Vor_FK_Rotex Callback %p added",
-                             static_cast<void*>(callback.getNPObject()));
-  if (mFocusInfoReceived.load(std::memory_order_acquire) &&
-      !callback(mBrowserFocused.load(std::memory_order_relaxed)).discardResult()) {
-    trace.sendFormattedWarning("Vor_FK_Rotex JS callback failed");
-  }
-  return handle;
+  return mFocus.addNotification(callback);
 }
 
 void CPPagingButtonScriptablePlugin::removeNotificationOnBrowserFocusStatusUpdate(int handle) {
-  CKXTraceScope trace(SCOPE(removeNotificationOnBrowserFocusStatusUpdate));
-  trace.sendFormattedWarning(
-      "Vor_FK_Rotex This function is deprecated. Use corresponding function from BPC plugin "
-      "instead.");
-  if (mFocusCallbacks.remove(handle)) {
-    trace.sendFormattedMessage("Vor_FK_Rotex Callback with handle %d was successfully removed",
-                               handle);
-  } else {
-    trace.sendFormattedWarning("Vor_FK_Rotex Callback handle %d is not registered", handle);
-  }
+  mFocus.removeNotification(handle);
 }

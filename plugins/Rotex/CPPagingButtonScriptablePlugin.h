@@ -1,8 +1,7 @@
 #pragma once
 
-#include <atomic>
-
 #include "common/Plugin/FennickPlugin.h"
+#include "common/Plugin/TBrowserFocusStatus.h"
 #include "interfaces/browser/CBrowserPluginControlsXPBProxy.h"
 #include "interfaces/browser/CSPMainBrowserPresCtrlXPBProxy.h"
 
@@ -34,8 +33,7 @@ class CPPagingButtonScriptablePlugin
 
   // The BrowserPluginControls peer connected (plugin thread).
   void componentConnected() override;
-  // Bus thread: touches only the cached window id, the two atomics and the plugin-thread
-  // invoker.
+  // Bus thread.
   void informationFocusChanged(bool focused, int windowId);
   // Plugin thread.
   void onBrowserFocusStatusChanged(bool focused);
@@ -49,16 +47,10 @@ class CPPagingButtonScriptablePlugin
   bool doRequestSetKeyEventNotification(
       TKXVector<Event> const& events,
       int (CBrowserPluginControlsXPBProxy::*request)(TKXVector<Event> const&, int));
-  void sendRequestBrowserFocusStatus();
 
   CKXString mName;
-  CPageCallbackMap mFocusCallbacks;
-  int const mWindowId;
-  bool mFocusRequestSent = false;
-  bool mFocusWaitGivenUp = false;
-  // Written on the bus thread, the value before the flag.
-  std::atomic<bool> mFocusInfoReceived{false};
-  std::atomic<bool> mBrowserFocused{false};
+  // Declared before the invokers, which it uses and outlives.
+  TBrowserFocusStatus<CPPagingButtonScriptablePlugin> mFocus;
   // Declared before the bus invokers, so it outlives them: the BrowserPluginControls
   // invoker goes first and waits for a focus information under way, which posts here.
   TPluginAsyncInvoker<CPPagingButtonScriptablePlugin> mPluginThreadInvoker;
