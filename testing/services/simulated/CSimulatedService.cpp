@@ -39,6 +39,15 @@ bool CSimulatedService::step() {
   return true;
 }
 
+bool CSimulatedService::stepAlone(SStep const& step) {
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!applyStep(step)) return false;
+  }
+  publish({step.attributeId});
+  return true;
+}
+
 void CSimulatedService::releaseHeld() {
   std::vector<CReceivedRequest> held;
   {

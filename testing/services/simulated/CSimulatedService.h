@@ -64,6 +64,9 @@ class CSimulatedService : public CTestService {
   bool up();
   // The next step of the scenario; false when none is left.
   bool step();
+  // One step now, outside the scenario's list: applies it and publishes that attribute alone.
+  // False for an attribute that takes no steps.
+  bool stepAlone(SStep const& step);
   // Answers the held requests as the scenario answers them now.
   void releaseHeld();
   size_t getHeldCount() const;

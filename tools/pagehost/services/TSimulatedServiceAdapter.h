@@ -9,7 +9,7 @@ namespace pagehost {
 // A simulated service of testing/services/simulated driven by the scenario, under the role
 // the library's client uses on this screen. Requests and attributes are named as in the
 // interface (its toString table); values are scalar and enumeration attributes given as
-// numbers or booleans, applied as a step of the service.
+// numbers or booleans, applied as a step of the service that sends that attribute alone.
 // TService: a CSimulatedService with libraryRole(), setScenario() and getScenario().
 // TUpdateId: the interface's update id enumeration; toName: its toString.
 template <typename TService, typename TUpdateId, char const* (*toName)(TUpdateId)>
@@ -33,15 +33,20 @@ class TSimulatedServiceAdapter : public IScenarioService {
       error = "\"" + name + "\" takes a number from 0 or a boolean";
       return false;
     }
-    auto scenario = mService.getScenario();
-    scenario.attributes[id].hasValue = true;
-    scenario.attributes[id].state = state;
-    scenario.steps = {SStep{id, raw}};
-    mService.setScenario(scenario);
-    if (!mService.step()) {
+    // Only this attribute goes out: the service's others are not sent again, so a trigger
+    // that stays at 1 does not fire once more.
+    if (!mService.stepAlone(SStep{id, raw})) {
       error = "\"" + name + "\" is not a scalar or enumeration value";
       return false;
     }
+    auto scenario = mService.getScenario();
+    SAttributeState& attribute = scenario.attributes[id];
+    if (attribute.hasValue && attribute.state == state) return true;
+    // A new data state is a new scenario, which sends every attribute again.
+    attribute.hasValue = true;
+    attribute.state = state;
+    scenario.steps.clear();
+    mService.setScenario(scenario);
     return true;
   }
 

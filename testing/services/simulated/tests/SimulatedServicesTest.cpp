@@ -286,6 +286,22 @@ TEST_F(TavikService, TriggerGoesToOneAndBack) {
   }
 }
 
+// A step on its own (the page host's timed values) sends its attribute alone: the other
+// trigger, still at 1, does not go out again.
+TEST_F(TavikService, AStepAloneSendsOnlyItsAttribute) {
+  STavikScenario scenario;
+  scenario.tavikJOYnTrigger = static_cast<SPTavik::eTavikJOYnTriggerType>(1);
+  service.setScenario(scenario);
+  CXPBIStream in;
+  subscribe(SPTavik::UPD_ID_TavikJOYnTrigger, in);
+  subscribe(SPTavik::UPD_ID_TavikAppListTrigger, in);
+  EXPECT_TRUE(service.stepAlone({SPTavik::UPD_ID_TavikAppListTrigger, 1}));
+  take(SPTavik::UPD_ID_TavikAppListTrigger, in);
+  EXPECT_EQ(read<SPTavik::eTavikAppListTriggerType>(in), 1u);
+  expectNothing({SPTavik::UPD_ID_TavikJOYnTrigger});
+  EXPECT_FALSE(service.stepAlone({SPTavik::UPD_ID_responseExecuteBinaryMessage, 1}));
+}
+
 TEST_F(TavikService, ScenarioFailingAndSilentRequests) {
   STavikScenario scenario;
   scenario.executed = false;
