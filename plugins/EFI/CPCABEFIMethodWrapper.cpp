@@ -32,9 +32,133 @@ bool stringOf(CKXTraceScope const& trace, CPluginInstanceProxy const& instance,
   return true;
 }
 
+// The text of an input of type T in the request URL, or false after the input's warning.
+// Numbers and flags go in "%d", so a flag as 0 or 1; a sandbox path as its real path.
+template <typename T>
+bool numberText(CKXTraceScope const& trace, CPluginInstanceProxy const& instance,
+                CKXString const& name, NPVariant const* value, CKXString& out,
+                char const* typeName) {
+  T converted{};
+  if (!TValueConverter<T>::convertValue(instance, value, converted)) {
+    trace.sendFormattedWarning("Vor_FK_EFI Parameter %s could not be converted to %s", name.c_str(),
+                               typeName);
+    return false;
+  }
+  out = TKXFormatString<16>("%d", static_cast<int>(converted));
+  return true;
+}
+
+bool inputText(CKXTraceScope const& trace, CPluginInstanceProxy const& instance,
+               CKXString const& name, NPVariant const* value, CKXString& out, int const*) {
+  return numberText<int>(trace, instance, name, value, out, "Int32");
+}
+
+bool inputText(CKXTraceScope const& trace, CPluginInstanceProxy const& instance,
+               CKXString const& name, NPVariant const* value, CKXString& out, bool const*) {
+  return numberText<bool>(trace, instance, name, value, out, "bool");
+}
+
+bool inputText(CKXTraceScope const& trace, CPluginInstanceProxy const& instance,
+               CKXString const& name, NPVariant const* value, CKXString& out, CKXString const*) {
+  return stringOf(trace, instance, name, value, out);
+}
+
+bool inputText(CKXTraceScope const& trace, CPluginInstanceProxy const& instance,
+               CKXString const& name, NPVariant const* value, CKXString& out,
+               CVardelloSandboxPath const*) {
+  CKXString text;
+  if (!stringOf(trace, instance, name, value, text)) {
+    return false;
+  }
+  CVardelloSandboxPath const path(text);
+  if (!path.isValid()) {
+    trace.sendFormattedWarning("Vor_FK_EFI \"%s\" is not a valid path inside Vardello sandbox",
+                               text.c_str());
+    return false;
+  }
+  out = path.getRealPath();
+  return true;
+}
+
+// A result of type T: set from the answer's text (false after the warning when the text is
+// not of the type), its default, and the warning for a null result object.
+template <typename T>
+struct SResultType;
+
+template <>
+struct SResultType<CKXString> {
+  static bool set(CKXTraceScope const&, CObjectMember const& property, CKXString const&,
+                  CKXString const& text) {
+    property = text;
+    return true;
+  }
+  static CKXString defaultValue() { return CKXString(); }
+  static void warnNullResult(CKXTraceScope const& trace, CKXString const& name) {
+    trace.sendFormattedWarning("Vor_FK_EFI ReturnDataObject is null for parameter %s",
+                               name.c_str());
+  }
+};
+
+template <>
+struct SResultType<int> {
+  static bool set(CKXTraceScope const& trace, CObjectMember const& property, CKXString const& name,
+                  CKXString const& text) {
+    char const* const bytes = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    long const parsed = strtol(bytes, &end, 10);
+    if (end != bytes + text.getByteLength()) {
+      trace.sendFormattedWarning(
+          "Vor_FK_EFI Parameter %s value '%s' could not be converted to Int32", name.c_str(),
+          bytes);
+      return false;
+    }
+    // strtol is 64-bit here and 32-bit on the target: the int range either way.
+    int const number =
+        parsed > INT_MAX ? INT_MAX : (parsed < INT_MIN ? INT_MIN : static_cast<int>(parsed));
+    property = number;
+    return true;
+  }
+  // JavaScript null.
+  static CObjectWrapper defaultValue() { return CObjectWrapper(); }
+  static void warnNullResult(CKXTraceScope const& trace, CKXString const& name) {
+    SResultType<CKXString>::warnNullResult(trace, name);
+  }
+};
+
+template <>
+struct SResultType<bool> {
+  static bool set(CKXTraceScope const& trace, CObjectMember const& property, CKXString const& name,
+                  CKXString const& text) {
+    bool flag;
+    if (text == "0" || text == "false") {
+      flag = false;
+    } else if (text == "1" || text == "true") {
+      flag = true;
+    } else {
+      trace.sendFormattedWarning("Vor_FK_EFI Invalid value %s for bool parameter %s", text.c_str(),
+                                 name.c_str());
+      return false;
+    }
+    property = flag;
+    return true;
+  }
+  static bool defaultValue() { return false; }
+  static void warnNullResult(CKXTraceScope const& trace, CKXString const& name) {
+    trace.sendFormattedWarning("Vor_FK_EFI ReturnDataObject=0 for parameter %s", name.c_str());
+  }
+};
+
 }  // namespace
 
 // Inputs.
+
+template <typename T>
+bool CPCABEFIMethodWrapper::TPInputParameter<T>::getParameterValueStringRepresentation(
+    NPVariant const* value, CKXString& out) const {
+  CKXTraceScope trace(INPUT_SCOPE(getParameterValueStringRepresentation));
+  return inputText(trace, getInstance(), getName(), value, out, static_cast<T const*>(nullptr));
+}
 
 template <typename T>
 bool CPCABEFIMethodWrapper::TPInputParameter<T>::getParameterDefaultValueStringRepresentation(
@@ -48,60 +172,6 @@ bool CPCABEFIMethodWrapper::TPInputParameter<T>::getParameterDefaultValueStringR
   return true;
 }
 
-template <>
-bool CPCABEFIMethodWrapper::TPInputParameter<int>::getParameterValueStringRepresentation(
-    NPVariant const* value, CKXString& out) const {
-  CKXTraceScope trace(INPUT_SCOPE(getParameterValueStringRepresentation));
-  int number = 0;
-  if (!TValueConverter<int>::convertValue(getInstance(), value, number)) {
-    trace.sendFormattedWarning("Vor_FK_EFI Parameter %s could not be converted to Int32",
-                               getName().c_str());
-    return false;
-  }
-  out = TKXFormatString<16>("%d", number);
-  return true;
-}
-
-template <>
-bool CPCABEFIMethodWrapper::TPInputParameter<bool>::getParameterValueStringRepresentation(
-    NPVariant const* value, CKXString& out) const {
-  CKXTraceScope trace(INPUT_SCOPE(getParameterValueStringRepresentation));
-  bool flag = false;
-  if (!TValueConverter<bool>::convertValue(getInstance(), value, flag)) {
-    trace.sendFormattedWarning("Vor_FK_EFI Parameter %s could not be converted to bool",
-                               getName().c_str());
-    return false;
-  }
-  out = TKXFormatString<4>("%d", flag ? 1 : 0);
-  return true;
-}
-
-template <>
-bool CPCABEFIMethodWrapper::TPInputParameter<CKXString>::getParameterValueStringRepresentation(
-    NPVariant const* value, CKXString& out) const {
-  CKXTraceScope trace(INPUT_SCOPE(getParameterValueStringRepresentation));
-  return stringOf(trace, getInstance(), getName(), value, out);
-}
-
-template <>
-bool CPCABEFIMethodWrapper::TPInputParameter<
-    CVardelloSandboxPath>::getParameterValueStringRepresentation(NPVariant const* value,
-                                                                 CKXString& out) const {
-  CKXTraceScope trace(INPUT_SCOPE(getParameterValueStringRepresentation));
-  CKXString text;
-  if (!stringOf(trace, getInstance(), getName(), value, text)) {
-    return false;
-  }
-  CVardelloSandboxPath const path(text);
-  if (!path.isValid()) {
-    trace.sendFormattedWarning("Vor_FK_EFI \"%s\" is not a valid path inside Vardello sandbox",
-                               text.c_str());
-    return false;
-  }
-  out = path.getRealPath();
-  return true;
-}
-
 template class CPCABEFIMethodWrapper::TPInputParameter<int>;
 template class CPCABEFIMethodWrapper::TPInputParameter<bool>;
 template class CPCABEFIMethodWrapper::TPInputParameter<CKXString>;
@@ -109,87 +179,22 @@ template class CPCABEFIMethodWrapper::TPInputParameter<CVardelloSandboxPath>;
 
 // Results.
 
-template <>
-bool CPCABEFIMethodWrapper::TPResultParameter<CKXString>::setResultProperty(
-    CObjectWrapper& result, CKXString const& value) const {
+template <typename T>
+bool CPCABEFIMethodWrapper::TPResultParameter<T>::setResultProperty(CObjectWrapper& result,
+                                                                    CKXString const& value) const {
   CKXTraceScope trace(RESULT_SCOPE(setResultProperty));
   if (result.isNull()) {
-    trace.sendFormattedWarning("Vor_FK_EFI ReturnDataObject is null for parameter %s",
-                               getName().c_str());
+    SResultType<T>::warnNullResult(trace, getName());
     return false;
   }
-  result[getName().c_str()] = value;
-  return true;
+  return SResultType<T>::set(trace, result[getName().c_str()], getName(), value);
 }
 
-template <>
-void CPCABEFIMethodWrapper::TPResultParameter<CKXString>::setResultPropertyDefaultValue(
+template <typename T>
+void CPCABEFIMethodWrapper::TPResultParameter<T>::setResultPropertyDefaultValue(
     CObjectWrapper& result) const {
   if (!result.isNull()) {
-    result[getName().c_str()] = CKXString();
-  }
-}
-
-template <>
-bool CPCABEFIMethodWrapper::TPResultParameter<int>::setResultProperty(
-    CObjectWrapper& result, CKXString const& value) const {
-  CKXTraceScope trace(RESULT_SCOPE(setResultProperty));
-  if (result.isNull()) {
-    trace.sendFormattedWarning("Vor_FK_EFI ReturnDataObject is null for parameter %s",
-                               getName().c_str());
-    return false;
-  }
-  char const* const text = value.c_str();
-  char* end = nullptr;
-  errno = 0;
-  long const parsed = strtol(text, &end, 10);
-  if (end != text + value.getByteLength()) {
-    trace.sendFormattedWarning("Vor_FK_EFI Parameter %s value '%s' could not be converted to Int32",
-                               getName().c_str(), text);
-    return false;
-  }
-  // strtol is 64-bit here and 32-bit on the target: the int range either way.
-  int const number =
-      parsed > INT_MAX ? INT_MAX : (parsed < INT_MIN ? INT_MIN : static_cast<int>(parsed));
-  result[getName().c_str()] = number;
-  return true;
-}
-
-template <>
-void CPCABEFIMethodWrapper::TPResultParameter<int>::setResultPropertyDefaultValue(
-    CObjectWrapper& result) const {
-  if (!result.isNull()) {
-    result[getName().c_str()] = CObjectWrapper();
-  }
-}
-
-template <>
-bool CPCABEFIMethodWrapper::TPResultParameter<bool>::setResultProperty(
-    CObjectWrapper& result, CKXString const& value) const {
-  CKXTraceScope trace(RESULT_SCOPE(setResultProperty));
-  if (result.isNull()) {
-    trace.sendFormattedWarning("Vor_FK_EFI ReturnDataObject=0 for parameter %s", getName().c_str());
-    return false;
-  }
-  bool flag;
-  if (value == "0" || value == "false") {
-    flag = false;
-  } else if (value == "1" || value == "true") {
-    flag = true;
-  } else {
-    trace.sendFormattedWarning("Vor_FK_EFI Invalid value %s for bool parameter %s", value.c_str(),
-                               getName().c_str());
-    return false;
-  }
-  result[getName().c_str()] = flag;
-  return true;
-}
-
-template <>
-void CPCABEFIMethodWrapper::TPResultParameter<bool>::setResultPropertyDefaultValue(
-    CObjectWrapper& result) const {
-  if (!result.isNull()) {
-    result[getName().c_str()] = false;
+    result[getName().c_str()] = SResultType<T>::defaultValue();
   }
 }
 

@@ -155,10 +155,18 @@ class CPQuorinEfiScriptablePlugin
                          CObjectWrapper const& progressCallback);
   bool isDownloadIdInQueue(unsigned short id) const;
   void readSystemInformation();
+  // A valid attribute value to `property`, traced as `attribute`; an invalid one leaves it.
+  template <typename T>
+  void setValidProperty(CKXTraceScopeDef const& scope, char const* attribute, char const* property,
+                        T value, XPB::DataStateType state);
   // The profile handlers' common part: {status} to the pages' callbacks of `event`.
   void sendProfileState(CKXTraceScopeDef const& scope, char const* event, char const* texts,
                         unsigned int value, XPB::DataStateType state);
   void piaUploadHeaderSendResult(CObjectWrapper const& callback, int status) const;
+  // The callback of the profile-header request that the agent message being handled answers,
+  // taken out of the request map; false after a warning when no request waits under it.
+  bool takePiaUploadHeaderRequest(CKXTraceScope const& trace, int& sequenceNr,
+                                  CObjectWrapper& callback);
   void ussoLogOutSendResult(CObjectWrapper const& callback, int errorCode);
 
   CKXString mName;

@@ -52,22 +52,33 @@ void CPQuorinEfiScriptablePlugin::piaUploadHeaderSendResult(CObjectWrapper const
   }
 }
 
-void CPQuorinEfiScriptablePlugin::responseStartCabAgent(unsigned short cabId) {
-  CKXTraceScope trace(EFI_SCOPE(responseStartCabAgent));
-  int const sequenceNr = mCABInvoker.getClientSequenceNr();
+bool CPQuorinEfiScriptablePlugin::takePiaUploadHeaderRequest(CKXTraceScope const& trace,
+                                                             int& sequenceNr,
+                                                             CObjectWrapper& callback) {
+  sequenceNr = mCABInvoker.getClientSequenceNr();
   int const index = mPiaUploadHeaderRequests.find(sequenceNr);
   if (index < 0) {
     trace.sendFormattedWarning(
         "Vor_FK_EFI Sequence number %d was not found in PiaUploadHeader request map", sequenceNr);
+    return false;
+  }
+  callback = mPiaUploadHeaderRequests.get(index)->second;
+  mPiaUploadHeaderRequests.erase(index);
+  return true;
+}
+
+void CPQuorinEfiScriptablePlugin::responseStartCabAgent(unsigned short cabId) {
+  CKXTraceScope trace(EFI_SCOPE(responseStartCabAgent));
+  int sequenceNr = -1;
+  CObjectWrapper callback;
+  if (!takePiaUploadHeaderRequest(trace, sequenceNr, callback)) {
     return;
   }
-  CObjectWrapper const callback = mPiaUploadHeaderRequests.get(index)->second;
   trace.sendFormattedMessage(
       "Vor_FK_EFI Received CabId %u for requestStartCabAgent sequence number %d. Callback is "
       "<NPObject %p>",
       static_cast<unsigned int>(cabId), sequenceNr, objectOf(callback));
   mPiaUploadHeaderCallbacks.set(cabId, callback);
-  mPiaUploadHeaderRequests.erase(index);
 }
 
 void CPQuorinEfiScriptablePlugin::onAttrCabAgentStatusUpdate(
@@ -107,16 +118,11 @@ void CPQuorinEfiScriptablePlugin::onExtCabXPBRequestFailed(unsigned int requestI
     return;
   }
   trace.sendFormattedWarning("Vor_FK_EFI Request StartCabAgent failed.");
-  int const sequenceNr = mCABInvoker.getClientSequenceNr();
-  int const index = mPiaUploadHeaderRequests.find(sequenceNr);
-  if (index < 0) {
-    trace.sendFormattedWarning(
-        "Vor_FK_EFI Sequence number %d was not found in PiaUploadHeader request map", sequenceNr);
-    return;
+  int sequenceNr = -1;
+  CObjectWrapper callback;
+  if (takePiaUploadHeaderRequest(trace, sequenceNr, callback)) {
+    piaUploadHeaderSendResult(callback, sPiaUploadHeaderFailed);
   }
-  CObjectWrapper const callback = mPiaUploadHeaderRequests.get(index)->second;
-  mPiaUploadHeaderRequests.erase(index);
-  piaUploadHeaderSendResult(callback, sPiaUploadHeaderFailed);
 }
 
 void CPQuorinEfiScriptablePlugin::sendProfileState(CKXTraceScopeDef const& scope, char const* event,

@@ -27,58 +27,46 @@ bool isAlphanumeric(char c) {
 
 }  // namespace
 
-void CPQuorinEfiScriptablePlugin::onKmlAppearanceUpdate(unsigned int value,
-                                                        XPB::DataStateType state) {
-  CKXTraceScope trace(EFI_SCOPE(onKmlAppearanceUpdate));
+template <typename T>
+void CPQuorinEfiScriptablePlugin::setValidProperty(CKXTraceScopeDef const& scope,
+                                                   char const* attribute, char const* property,
+                                                   T value, XPB::DataStateType state) {
+  CKXTraceScope trace(scope);
   if (!isValid(state)) {
-    trace.sendFormattedWarning("Vor_FK_EFI MapControlAppearance value is invalid");
+    trace.sendFormattedWarning("Vor_FK_EFI %s value is invalid", attribute);
     return;
   }
-  trace.sendFormattedMessage("Vor_FK_EFI MapControlAppearance value is valid: %d",
+  trace.sendFormattedMessage("Vor_FK_EFI %s value is valid: %d", attribute,
                              static_cast<int>(value));
-  setProperty(sMapControlAppearanceStatus, value);
+  setProperty(property, value);
+}
+
+void CPQuorinEfiScriptablePlugin::onKmlAppearanceUpdate(unsigned int value,
+                                                        XPB::DataStateType state) {
+  setValidProperty(EFI_SCOPE(onKmlAppearanceUpdate), "MapControlAppearance",
+                   sMapControlAppearanceStatus, value, state);
 }
 
 void CPQuorinEfiScriptablePlugin::onKmlMapModeUpdate(unsigned char value,
                                                      XPB::DataStateType state) {
-  CKXTraceScope trace(EFI_SCOPE(onKmlMapModeUpdate));
-  if (!isValid(state)) {
-    trace.sendFormattedWarning("Vor_FK_EFI MapControlMapMode value is invalid");
-    return;
-  }
-  trace.sendFormattedMessage("Vor_FK_EFI MapControlMapMode value is valid: %d", value);
-  setProperty(sMapControlMapModeStatus, static_cast<int>(value));
+  setValidProperty(EFI_SCOPE(onKmlMapModeUpdate), "MapControlMapMode", sMapControlMapModeStatus,
+                   static_cast<int>(value), state);
 }
 
 void CPQuorinEfiScriptablePlugin::onKmlViewEnabledUpdate(bool value, XPB::DataStateType state) {
-  CKXTraceScope trace(EFI_SCOPE(onKmlViewEnabledUpdate));
-  if (!isValid(state)) {
-    trace.sendFormattedWarning("Vor_FK_EFI MapControlViewEnable value is invalid");
-    return;
-  }
-  trace.sendFormattedMessage("Vor_FK_EFI MapControlViewEnable value is valid: %d", value ? 1 : 0);
-  setProperty(sMapControlViewEnableStatus, value);
+  setValidProperty(EFI_SCOPE(onKmlViewEnabledUpdate), "MapControlViewEnable",
+                   sMapControlViewEnableStatus, value, state);
 }
 
 void CPQuorinEfiScriptablePlugin::onHandBrakeUpdate(unsigned char value, XPB::DataStateType state) {
-  CKXTraceScope trace(EFI_SCOPE(onHandBrakeUpdate));
-  if (!isValid(state)) {
-    trace.sendFormattedWarning("Vor_FK_EFI HandBrake value is invalid");
-    return;
-  }
-  trace.sendFormattedMessage("Vor_FK_EFI HandBrake value is valid: %d", value);
-  setProperty(sHandBrake, static_cast<int>(value));
+  setValidProperty(EFI_SCOPE(onHandBrakeUpdate), "HandBrake", sHandBrake, static_cast<int>(value),
+                   state);
 }
 
 void CPQuorinEfiScriptablePlugin::onParkingBrakeUpdate(unsigned char value,
                                                        XPB::DataStateType state) {
-  CKXTraceScope trace(EFI_SCOPE(onParkingBrakeUpdate));
-  if (!isValid(state)) {
-    trace.sendFormattedWarning("Vor_FK_EFI ParkingBrake value is invalid");
-    return;
-  }
-  trace.sendFormattedMessage("Vor_FK_EFI ParkingBrake value is valid: %d", value);
-  setProperty(sParkingBrake, static_cast<int>(value));
+  setValidProperty(EFI_SCOPE(onParkingBrakeUpdate), "ParkingBrake", sParkingBrake,
+                   static_cast<int>(value), state);
 }
 
 void CPQuorinEfiScriptablePlugin::onLoggedAsUpdate(DConnTRVFennick::tLoggedAs const& value,

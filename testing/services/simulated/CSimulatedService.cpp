@@ -20,9 +20,10 @@ CSimulatedService::CSimulatedService(char const* serviceName, char const* roleNa
 }
 
 bool CSimulatedService::up() {
-  if (!CTestService::up()) return false;
+  // Kept before the service is up: a client that subscribes at once gets each value once, at
+  // its subscription, not a second time from this publication.
   publish(allAttributes());
-  return true;
+  return CTestService::up();
 }
 
 bool CSimulatedService::step() {

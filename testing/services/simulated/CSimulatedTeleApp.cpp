@@ -14,26 +14,37 @@ unsigned int const kError = 3;
 char const kFileDownload[] = "FileDownload";
 
 // The parts of a request URL "function://vnd.TRV.<namespace>/<function>?...&OK=<url>&ERR=<url>"
-// that an answer needs.
+// that an answer needs, read as a peer reads a URL: nothing after "#" (the fragment), the query
+// split at "&", and the first OK and ERR parameters taken.
 struct SRequestUrl {
   std::string function;
   std::string okUrl;
   std::string errorUrl;
 };
 
-SRequestUrl parse(std::string const& url) {
+SRequestUrl parse(std::string url) {
   SRequestUrl parts;
+  url = url.substr(0, url.find('#'));
   std::string::size_type const scheme = url.find("://");
   std::string::size_type const slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
-  if (slash != std::string::npos) {
-    std::string::size_type const query = url.find('?', slash);
-    parts.function = url.substr(slash + 1, query == std::string::npos ? query : query - slash - 1);
-  }
-  std::string::size_type const error = url.rfind("&ERR=");
-  std::string::size_type const ok = error == std::string::npos ? error : url.rfind("OK=", error);
-  if (ok != std::string::npos) {
-    parts.okUrl = url.substr(ok + 3, error - ok - 3);
-    parts.errorUrl = url.substr(error + 5);
+  if (slash == std::string::npos) return parts;
+  std::string::size_type const query = url.find('?', slash);
+  parts.function = url.substr(slash + 1, query == std::string::npos ? query : query - slash - 1);
+  if (query == std::string::npos) return parts;
+  bool okFound = false;
+  bool errorFound = false;
+  for (std::string::size_type start = query + 1; start <= url.size();) {
+    std::string::size_type end = url.find('&', start);
+    if (end == std::string::npos) end = url.size();
+    std::string const piece = url.substr(start, end - start);
+    if (!okFound && piece.compare(0, 3, "OK=") == 0) {
+      parts.okUrl = piece.substr(3);
+      okFound = true;
+    } else if (!errorFound && piece.compare(0, 4, "ERR=") == 0) {
+      parts.errorUrl = piece.substr(4);
+      errorFound = true;
+    }
+    start = end + 1;
   }
   return parts;
 }

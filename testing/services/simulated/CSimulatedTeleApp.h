@@ -24,8 +24,14 @@ struct STeleAppScenario : SServiceScenario {
   TKXVector<DTeleAppCAB::TKMLOverlay> overlaySummary =
       listOf({DTeleAppCAB::TKMLOverlay(1, 1, DTeleAppCAB::eKMLType(), true, false, 0)});
   SEfiAnswer answer;
-  // Answers of single functions, by function name.
-  std::map<std::string, SEfiAnswer> functions;
+  // Answers of single functions, by function name: the car tells the browser's version and
+  // the odometer, takes destinations and refuses vehicle authentication.
+  std::map<std::string, SEfiAnswer> functions = {
+      {"GetVers", {1, "Vers=102.0", 0}},
+      {"GetKilometerStatus", {1, "Kilometers=12480&Units=0", 0}},
+      {"SetDestWgs84", {1, "", 0}},
+      {"DoVehicleAuth", {3, "", 0}},
+  };
 };
 
 class CSimulatedTeleApp : public TSimulatedService<STeleAppScenario, CDTeleAppCABXPBProxy> {

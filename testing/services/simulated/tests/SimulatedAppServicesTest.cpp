@@ -274,6 +274,31 @@ TEST_F(TeleAppAndBackend, EfiCallAnswersInItsThreeForms) {
   EXPECT_EQ(error.url, "about:evi.GetCruisingRange.error");
 }
 
+// The answer URLs come from the request read as a URL: the first OK and ERR parameters,
+// nothing of the fragment.
+TEST_F(TeleAppAndBackend, AnswerURLsAreReadAsAPeerReadsTheURL) {
+  struct Case {
+    char const* url;
+    char const* answer;
+  };
+  Case const cases[] = {
+      {"function://vnd.TRV.Navi/SetDestWgs84?Descr=a&OK=about:x&OK=about:evi.SetDestWgs84.ok&"
+       "ERR=about:evi.SetDestWgs84.error",
+       "about:x"},
+      {"function://vnd.TRV.Navi/SetDestWgs84?Descr=a#b&OK=about:evi.SetDestWgs84.ok&"
+       "ERR=about:evi.SetDestWgs84.error",
+       ""},
+      {"function://vnd.TRV.Navi/SetDestWgs84?Descr=a%26OK=x%23b&OK=about:evi.SetDestWgs84.ok&"
+       "ERR=about:evi.SetDestWgs84.error",
+       "about:evi.SetDestWgs84.ok"},
+  };
+  for (Case const& c : cases) {
+    SAnswer const answer = call(c.url);
+    EXPECT_EQ(answer.result, 1u) << c.url;
+    EXPECT_EQ(answer.url, c.answer) << c.url;
+  }
+}
+
 // A download answered OK gets a download id, under which the backend reports the progress.
 TEST_F(TeleAppAndBackend, FileDownloadProgressUnderItsId) {
   ASSERT_TRUE(second.setNotification(DConnQLMCAB::UPD_ID_AttrCabFileTransferStatus));
