@@ -31,15 +31,20 @@ definePanel({
     const answer = await new Promise((resolve) => radio.playRadioStation(station, resolve,
         (status) => { streamStatus = status; }, (status) => { bufferStatus = status; }));
     panel.check('station plays', answer !== null && answer.success === true,
-                `${station.radioStationName}: ${JSON.stringify(answer)}`);
+                `${station.radioStationName}, ${station.radioStationSlogan}`);
     panel.check('stream status', await waitFor(() => streamStatus !== null) &&
-                streamStatus.playbackStatus === 1 && streamStatus.errorCode === 0,
-                `AudioStreamStatus ${JSON.stringify(radio.AudioStreamStatus)}`);
+                streamStatus.playbackStatus === 1 && streamStatus.errorCode === 0 &&
+                radio.AudioStreamStatus.playbackStatus === 1,
+                `playback status ${radio.AudioStreamStatus.playbackStatus}, ` +
+                `error ${radio.AudioStreamStatus.errorCode}`);
     panel.check('buffer status', await waitFor(() => bufferStatus !== null) &&
-                bufferStatus.audioQueued > 0 && bufferStatus.audioBitrate === 128000,
-                `BufferStatus ${JSON.stringify(radio.BufferStatus)}`);
+                bufferStatus.audioQueued > 0 && bufferStatus.audioBitrate === 128000 &&
+                radio.BufferStatus.audioCodec === bufferStatus.audioCodec,
+                `${radio.BufferStatus.audioQueued} bytes queued, ` +
+                `${radio.BufferStatus.audioBitrate / 1000} kbit/s, ${radio.BufferStatus.audioCodec}`);
     const connection = await new Promise((resolve) => radio.buildHighSyncConnection(1, resolve));
-    panel.check('high-sync connection', connection.success === true, JSON.stringify(connection));
+    panel.check('high-sync connection built', connection !== null && connection.success === true,
+                'connection 1');
 
     const actions = [];
     audioFocus.setPlaybackControlNotificationCallbacks(() => actions.push('play'),
@@ -47,8 +52,8 @@ definePanel({
     audioFocus.requestAudio(true);
     panel.check('audio focus granted', await waitFor(() => actions.length === 1) &&
                 actions[0] === 'play', `browser says: ${actions.join(', ')}`);
-    audioRouting.setBrowserAudio(true);
-    panel.check('browser audio switched on', true, 'policy sent');
+    panel.check('browser audio switched on', audioRouting.setBrowserAudio(true) === undefined,
+                'policy sent to the browser');
 
     readOut.setName('Demo page');
     readOut.readout();
