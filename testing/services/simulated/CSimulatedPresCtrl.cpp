@@ -6,6 +6,13 @@
 namespace Codec = SPMainBrowserPresCtrlServiceCodec;
 using namespace SPMainBrowserPresCtrl;
 
+namespace {
+
+EPlaybackAction const kPlay = static_cast<EPlaybackAction>(0);
+EPlaybackAction const kStop = static_cast<EPlaybackAction>(1);
+
+}  // namespace
+
 CSimulatedPresCtrl::CSimulatedPresCtrl(char const* roleName)
     : TSimulatedService(SERVICE_NAME, roleName, 43, 8, &Codec::answerTo) {}
 
@@ -138,6 +145,15 @@ void CSimulatedPresCtrl::answerWithRequestValues(CReceivedRequest const& request
       Codec::readRequestCheckBrowserInstance(in, first, second, source, appId);
       Codec::writeResponseCheckBrowserInstance(out, first, mScenario.checkedInstance,
                                                mScenario.checkedInstance, second, true);
+      return;
+    }
+    case UPD_ID_requestAudioRequired: {
+      bool required = false;
+      int windowId = 0;
+      Codec::readRequestAudioRequired(in, required, windowId);
+      if (!in.isGood() || !mScenario.answersAudioRequired) return;
+      Codec::writeInformationPlaybackControl(informAfterAnswer(UPD_ID_informationPlaybackControl),
+                                             required ? kPlay : kStop);
       return;
     }
     case UPD_ID_requestGetSurfaceId: {

@@ -27,6 +27,10 @@ struct SPresCtrlScenario : SServiceScenario {
   unsigned int firstSurfaceId = 100;
   TKXVector<CKXString> surfaceApps;
   SPMainBrowserPresCtrl::EGetSurfaceIdError surfaceError{};
+  // The audio management grants every wish at once: requestAudioRequired is followed by
+  // informationPlaybackControl, play (0) when audio is required, stop (1) when not; nothing
+  // when false.
+  bool answersAudioRequired = true;
 };
 
 class CSimulatedPresCtrl

@@ -282,6 +282,24 @@ TEST_F(PresCtrlService, ScenarioFailingAndSilentRequests) {
   expectNothing({PR::UPD_ID_responseShowTab, PR::UPD_ID_requestShowTab});
 }
 
+// An audio wish is granted at once: play when audio is required, stop when it is not; a
+// scenario that does not answer it tells nothing.
+TEST_F(PresCtrlService, AudioWishIsAnsweredByThePlaybackAction) {
+  CXPBIStream in;
+  EXPECT_TRUE(proxy.setNotification(PR::UPD_ID_informationPlaybackControl));
+  for (bool const required : {true, false}) {
+    SCOPED_TRACE(required);
+    EXPECT_GT(proxy.requestAudioRequired(required, 9), 0);
+    EXPECT_EQ(take(PR::UPD_ID_informationPlaybackControl, in).sequenceNr, 0);
+    EXPECT_EQ(read<PR::EPlaybackAction>(in), required ? 0u : 1u);
+  }
+  SPresCtrlScenario scenario;
+  scenario.answersAudioRequired = false;
+  service.setScenario(scenario);
+  EXPECT_GT(proxy.requestAudioRequired(true, 9), 0);
+  expectNothing({PR::UPD_ID_informationPlaybackControl});
+}
+
 // --- browser engine ---
 
 using BrowserService = TSimulated<CDSCPBrowserXPBProxy, CSimulatedBrowser>;
