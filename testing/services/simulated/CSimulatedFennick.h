@@ -38,7 +38,7 @@ struct SFennickScenario : SServiceScenario {
   unsigned char clutch = 0;
   unsigned char batteryCharge = 80;
   DConnTRVFennick::tNetworkOperator networkOperator{"Simulated Net", "SIM"};
-  unsigned char signalStrength = 4;
+  unsigned char signalStrength = 20;  // 3 bars
   unsigned char registerState = 1;
   DConnTRVFennick::tVehicleDynamicHistory vehicleDynamicHistory{65, 1, 70, 72, 10, 0, 3};
   DConnTRVFennick::tTrafficSignInformation trafficSignInformation1{50, 1, 0, 0};
