@@ -18,6 +18,8 @@ FENNICK_REGISTER_PLUGIN(CPBEVScriptablePlugin, kBEVPluginMimeType, false);
 
 namespace {
 
+namespace F = DConnTRVFennick;
+
 // Each getter's read waits up to five polls of this interval for a first value.
 unsigned int const kPollIntervalMs = 200;
 
@@ -57,6 +59,121 @@ bool isTyreValueInvalid(unsigned short raw) {
 double const kTurnPerByte = 360.0 * 0.00390625;
 double const kTurnPerInt32 = 360.0 / 4294967296.0;
 
+// The raw acceleration that carries no reading.
+unsigned short const kNoAcceleration = 65535;
+
+// An engine temperature that carries no reading.
+unsigned char const kNoEngineTemperature = 255;
+
+// What a raw value equal to a scalar getter's preset gives.
+enum class ENoValue {
+  NONE,         // the getter has no marker: the preset is a value like any other
+  NULL_MEMBER,  // the member is null
+  NULL_OBJECT,  // the result is null, with the read-failed warning
+};
+
+// Where a scalar getter reads: its scope, its attribute, the raw value preset before the read
+// (the marker of no value, as `marker` says) and the member it sets.
+template <class T>
+struct SScalarSource {
+  CKXTraceScopeDef const& scope;
+  F::UpdateIdEnum attribute;
+  T noValue;
+  ENoValue marker;
+  char const* member;
+};
+
+// A scalar getter's texts, nullptr for none: `readFailed` (warning); `rawValue` (message with
+// the raw value as %u, before the object is built); `invalidValue` (warning for the marker);
+// `value` (message with the converted value: %d for an int, %lf for a double).
+struct SScalarTexts {
+  char const* readFailed;
+  char const* rawValue = nullptr;
+  char const* invalidValue = nullptr;
+  char const* value = nullptr;
+};
+
+// A getter that shows one scalar attribute as one member: `convert` makes the member of a raw
+// value other than the marker (an int for an integer member, a double for a number).
+template <class T, class R>
+struct SScalarGetter {
+  SScalarSource<T> source;
+  R (*convert)(T raw);
+  SScalarTexts texts;
+};
+
+template <class T>
+int asInteger(T raw) {
+  return static_cast<int>(raw);
+}
+
+typedef unsigned char u8;
+typedef unsigned short u16;
+
+SScalarGetter<u16, double> const kSpeed = {
+    {SCOPE(GetSpeed), F::UPD_ID_SpeedIndicator, 4095, ENoValue::NULL_MEMBER, "speed"},
+    [](u16 raw) { return raw / 10.0; },
+    {"Vor_FK_BEV GetSpeed: SpeedIndicator attribute is invalid",
+     "Vor_FK_BEV GetSpeed: SpeedIndicator=%u"}};
+SScalarGetter<u8, int> const kGear = {
+    {SCOPE(GetGear), F::UPD_ID_Gear, 15, ENoValue::NULL_MEMBER, "gear"},
+    &asInteger<u8>,
+    {"Vor_FK_BEV GetGear: Gear attribute is invalid"}};
+SScalarGetter<u16, double> const kRoadGradient = {
+    {SCOPE(GetRoadGradient), F::UPD_ID_GradientRoadway, 4095, ENoValue::NULL_MEMBER, "gradient"},
+    [](u16 raw) { return raw / 20.0 - 64.0; },
+    {"Vor_FK_BEV GetRoadGradient: RoadGradient attribute is invalid"}};
+SScalarGetter<u8, int> const kCarType = {
+    {SCOPE(GetCarType), F::UPD_ID_CarTypeBody, 255, ENoValue::NULL_OBJECT, "carType"},
+    &asInteger<u8>,
+    {"Vor_FK_BEV GetCarType: CarTypeBody value is invalid", "Vor_FK_BEV GetCarType: carType = %u"}};
+SScalarGetter<u16, int> const kEngineSpeed = {
+    {SCOPE(GetEngineSpeed), F::UPD_ID_EngineSpeed, 65535, ENoValue::NULL_MEMBER, "speed"},
+    [](u16 raw) { return raw >> 2; },
+    {"Vor_FK_BEV GetEngineSpeed: EngineSpeed attribute is invalid", nullptr,
+     "Vor_FK_BEV GetEngineSpeed: EngineSpeed value is invalid",
+     "Vor_FK_BEV GetEngineSpeed: EngineSpeed is %d"}};
+SScalarGetter<u16, int> const kVehicleMass = {
+    {SCOPE(GetVehicleMass), F::UPD_ID_VehicleMass, 4095, ENoValue::NULL_MEMBER, "weight"},
+    [](u16 raw) { return raw * 20; },
+    {"Vor_FK_BEV GetVehicleMass: VehicleMass attribute is invalid", nullptr,
+     "Vor_FK_BEV GetVehicleMass: VehicleMass value is invalid",
+     "Vor_FK_BEV GetVehicleMass: VehicleMass is %d"}};
+SScalarGetter<u8, double> const kDirectionMecca = {
+    {SCOPE(GetDirectionMecca), F::UPD_ID_DirectionMecca, 0, ENoValue::NONE, "angle"},
+    [](u8 raw) { return raw * kTurnPerByte; },
+    {"Vor_FK_BEV GetDirectionMecca: DirectionMecca attribute is invalid", nullptr, nullptr,
+     "Vor_FK_BEV GetDirectionMecca: Angle is %lf"}};
+SScalarGetter<u8, double> const kInsideTemperature = {
+    {SCOPE(GetInsideTemperature), F::UPD_ID_InsideTemperature, 255, ENoValue::NULL_MEMBER,
+     "temperature"},
+    [](u8 raw) { return raw * 0.1667; },
+    {"Vor_FK_BEV GetInsideTemperature: InsideTemperature attribute is invalid", nullptr,
+     "Vor_FK_BEV GetInsideTemperature: InsideTemperature value is invalid",
+     "Vor_FK_BEV GetInsideTemperature: InsideTemperature is %lf"}};
+SScalarGetter<u8, double> const kOutsideTemperature = {
+    {SCOPE(GetOutsideTemperature), F::UPD_ID_OutsideTemperature, 255, ENoValue::NULL_MEMBER,
+     "temperature"},
+    [](u8 raw) { return raw * 0.5 - 40.0; },
+    {"Vor_FK_BEV GetOutsideTemperature: OutsideTemperature attribute is invalid", nullptr,
+     "Vor_FK_BEV GetOutsideTemperature: OutsideTemperature value is invalid",
+     "Vor_FK_BEV GetOutsideTemperature: OutsideTemperature is %lf"}};
+SScalarGetter<u16, int> const kInjectionVolume = {
+    {SCOPE(GetInjectionVolume), F::UPD_ID_InjectionVolume, 65535, ENoValue::NULL_MEMBER,
+     "injectionVolume"},
+    &asInteger<u16>,
+    {"Vor_FK_BEV GetInjectionVolume: InjectionVolume attribute is invalid",
+     "Vor_FK_BEV GetInjectionVolume: InjectionVolume=%u"}};
+SScalarGetter<u8, int> const kClutch = {
+    {SCOPE(GetClutch), F::UPD_ID_Clutch, 3, ENoValue::NULL_MEMBER, "clutch"},
+    &asInteger<u8>,
+    {"Vor_FK_BEV GetClutch: Clutch attribute is invalid", "Vor_FK_BEV GetClutch: Clutch=%u"}};
+SScalarGetter<u8, int> const kBatteryCharge = {
+    {SCOPE(GetBatteryCharge), F::UPD_ID_BatteryCharge, 255, ENoValue::NULL_MEMBER, "batteryCharge"},
+    &asInteger<u8>,
+    {"Vor_FK_BEV GetBatteryCharge: BatteryCharge value is invalid",
+     "Vor_FK_BEV GetBatteryCharge: batteryCharge = %u"}};
+
 }  // namespace
 
 CPBEVScriptablePlugin::CPBEVScriptablePlugin(CPluginInstanceProxy const& instance)
@@ -68,7 +185,7 @@ CPBEVScriptablePlugin::CPBEVScriptablePlugin(CPluginInstanceProxy const& instanc
       mLastKnownConsumptionAvg16(kConsumptionNotAvailable),
       mLastKnownConsumptionAvg16Valid(false),
       mInvoker(instance, *this) {
-  mInvoker.registerCallback(DConnTRVFennick::UPD_ID_VehicleDynamicHistory,
+  mInvoker.registerCallback(F::UPD_ID_VehicleDynamicHistory,
                             &CDConnTRVFennickXPBProxy::onVehicleDynamicHistoryUpdate,
                             &CPBEVScriptablePlugin::onVehicleDynamicHistoryUpdate);
   registerScriptableMethod("GetTyrePressure", &CPBEVScriptablePlugin::GetTyrePressure);
@@ -106,7 +223,7 @@ CPBEVScriptablePlugin::~CPBEVScriptablePlugin() {
 
 template <class T>
 bool CPBEVScriptablePlugin::getAttributeValue(unsigned int updateId, T& value) {
-  if (updateId == DConnTRVFennick::UPD_ID_VehicleDynamicHistory) {
+  if (updateId == F::UPD_ID_VehicleDynamicHistory) {
     // Followed by onVehicleDynamicHistoryUpdate: a subscription of its own and its withdrawal
     // would end the handler's, which is the same one for the bus client.
     return mInvoker.getFollowedAttributeValue(updateId, value, kPollIntervalMs);
@@ -115,6 +232,53 @@ bool CPBEVScriptablePlugin::getAttributeValue(unsigned int updateId, T& value) {
   bool const read = mInvoker.getAttributeValue(updateId, value, kPollIntervalMs);
   mInvoker.clearNotification(updateId);
   return read;
+}
+
+template <class T>
+bool CPBEVScriptablePlugin::readOrWarn(CKXTraceScope const& trace, unsigned int updateId, T& value,
+                                       char const* readFailed) {
+  if (getAttributeValue(updateId, value)) return true;
+  trace.sendFormattedWarning("%s", readFailed);
+  return false;
+}
+
+template <class Getter>
+CObjectWrapper CPBEVScriptablePlugin::readScalar(Getter const& getter) {
+  auto const& source = getter.source;
+  SScalarTexts const& texts = getter.texts;
+  CKXTraceScope trace(source.scope);
+  auto raw = source.noValue;
+  bool const isRead = getAttributeValue(source.attribute, raw);
+  bool const isMarker = source.marker != ENoValue::NONE && raw == source.noValue;
+  if (!isRead || (isMarker && source.marker == ENoValue::NULL_OBJECT)) {
+    trace.sendFormattedWarning("%s", texts.readFailed);
+    return CObjectWrapper();
+  }
+  if (texts.rawValue != nullptr) {
+    trace.sendFormattedMessage(texts.rawValue, static_cast<unsigned int>(raw));
+  }
+  CObjectWrapper result = createJSReturnObject();
+  if (isMarker) {
+    if (texts.invalidValue != nullptr) trace.sendFormattedWarning("%s", texts.invalidValue);
+    result[source.member] = CObjectWrapper();
+    return result;
+  }
+  auto const value = getter.convert(raw);
+  if (texts.value != nullptr) trace.sendFormattedMessage(texts.value, value);
+  result[source.member] = value;
+  return result;
+}
+
+template <class T, class Fill>
+CObjectWrapper CPBEVScriptablePlugin::readRecord(CKXTraceScopeDef const& scope,
+                                                 unsigned int updateId, char const* readFailed,
+                                                 Fill const& fill) {
+  CKXTraceScope trace(scope);
+  T record;
+  if (!readOrWarn(trace, updateId, record, readFailed)) return CObjectWrapper();
+  CObjectWrapper result = createJSReturnObject();
+  fill(trace, record, result);
+  return result;
 }
 
 template <class T, class R>
@@ -160,50 +324,96 @@ void CPBEVScriptablePlugin::setTyreTemperature(CObjectWrapper const& object, cha
   }
 }
 
-CObjectWrapper CPBEVScriptablePlugin::GetSpeed() {
-  CKXTraceScope trace(SCOPE(GetSpeed));
-  unsigned short raw = 4095;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_SpeedIndicator, raw)) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetSpeed: SpeedIndicator attribute is invalid");
-    return CObjectWrapper();
-  }
-  trace.sendFormattedMessage("Vor_FK_BEV GetSpeed: SpeedIndicator=%u", raw);
-  CObjectWrapper result = createJSReturnObject();
-  if (raw == 4095) {
-    result["speed"] = CObjectWrapper();
+void CPBEVScriptablePlugin::setEngineTemperature(CKXTraceScope const& trace,
+                                                 CObjectWrapper const& object, char const* name,
+                                                 unsigned char raw, char const* invalidValue,
+                                                 char const* value) {
+  if (raw == kNoEngineTemperature) {
+    trace.sendFormattedMessage("%s", invalidValue);
+    object[name] = CObjectWrapper();
   } else {
-    result["speed"] = raw / 10.0;
+    int const temperature = raw - 48;
+    trace.sendFormattedMessage(value, temperature);
+    object[name] = temperature;
   }
-  return result;
+}
+
+void CPBEVScriptablePlugin::setHalfTankLevel(CObjectWrapper const& object, char const* name,
+                                             unsigned char raw) {
+  // The side levels come in half units; 255 stays the invalid marker of the raw value.
+  if (raw == 255) {
+    object[name] = CObjectWrapper();
+  } else {
+    object[name] = raw >> 1;
+  }
+}
+
+bool CPBEVScriptablePlugin::readAcceleration(CKXTraceScope const& trace, unsigned int updateId,
+                                             unsigned short& raw, char const* invalid) {
+  raw = 0;
+  if (getAttributeValue(updateId, raw) && raw != kNoAcceleration) return true;
+  trace.sendFormattedWarning("%s", invalid);
+  return false;
+}
+
+CObjectWrapper CPBEVScriptablePlugin::GetSpeed() {
+  return readScalar(kSpeed);
 }
 
 CObjectWrapper CPBEVScriptablePlugin::GetGear() {
-  CKXTraceScope trace(SCOPE(GetGear));
-  unsigned char raw = 15;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_Gear, raw)) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetGear: Gear attribute is invalid");
-    return CObjectWrapper();
-  }
-  CObjectWrapper result = createJSReturnObject();
-  fillSingleValueResultDataObject("gear", raw, static_cast<unsigned char>(15), result);
-  return result;
+  return readScalar(kGear);
+}
+
+CObjectWrapper CPBEVScriptablePlugin::GetRoadGradient() {
+  return readScalar(kRoadGradient);
+}
+
+CObjectWrapper CPBEVScriptablePlugin::GetCarType() {
+  return readScalar(kCarType);
+}
+
+CObjectWrapper CPBEVScriptablePlugin::GetEngineSpeed() {
+  return readScalar(kEngineSpeed);
+}
+
+CObjectWrapper CPBEVScriptablePlugin::GetVehicleMass() {
+  return readScalar(kVehicleMass);
+}
+
+CObjectWrapper CPBEVScriptablePlugin::GetDirectionMecca() {
+  return readScalar(kDirectionMecca);
+}
+
+CObjectWrapper CPBEVScriptablePlugin::GetInsideTemperature() {
+  return readScalar(kInsideTemperature);
+}
+
+CObjectWrapper CPBEVScriptablePlugin::GetOutsideTemperature() {
+  return readScalar(kOutsideTemperature);
+}
+
+CObjectWrapper CPBEVScriptablePlugin::GetInjectionVolume() {
+  return readScalar(kInjectionVolume);
+}
+
+CObjectWrapper CPBEVScriptablePlugin::GetClutch() {
+  return readScalar(kClutch);
+}
+
+CObjectWrapper CPBEVScriptablePlugin::GetBatteryCharge() {
+  return readScalar(kBatteryCharge);
 }
 
 CObjectWrapper CPBEVScriptablePlugin::GetAcceleration() {
   CKXTraceScope trace(SCOPE(GetAcceleration));
   unsigned short longitudinal = 0;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_LongitudinalAccelerationMassCenter,
-                         longitudinal) ||
-      longitudinal == 65535) {
-    trace.sendFormattedWarning(
-        "Vor_FK_BEV GetAcceleration: LongitudinalAccelerationMassCenter value is invalid.");
-    return CObjectWrapper();
-  }
   unsigned short lateral = 0;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_LateralAccelerationMassCenter, lateral) ||
-      lateral == 65535) {
-    trace.sendFormattedWarning(
-        "Vor_FK_BEV GetAcceleration: LateralAccelerationMassCenter value is invalid.");
+  if (!readAcceleration(
+          trace, F::UPD_ID_LongitudinalAccelerationMassCenter, longitudinal,
+          "Vor_FK_BEV GetAcceleration: LongitudinalAccelerationMassCenter value is invalid.") ||
+      !readAcceleration(
+          trace, F::UPD_ID_LateralAccelerationMassCenter, lateral,
+          "Vor_FK_BEV GetAcceleration: LateralAccelerationMassCenter value is invalid.")) {
     return CObjectWrapper();
   }
   CObjectWrapper result = createJSReturnObject();
@@ -212,45 +422,14 @@ CObjectWrapper CPBEVScriptablePlugin::GetAcceleration() {
   return result;
 }
 
-CObjectWrapper CPBEVScriptablePlugin::GetRoadGradient() {
-  CKXTraceScope trace(SCOPE(GetRoadGradient));
-  unsigned short raw = 4095;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_GradientRoadway, raw)) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetRoadGradient: RoadGradient attribute is invalid");
-    return CObjectWrapper();
-  }
-  CObjectWrapper result = createJSReturnObject();
-  if (raw == 4095) {
-    result["gradient"] = CObjectWrapper();
-  } else {
-    result["gradient"] = raw / 20.0 - 64.0;
-  }
-  return result;
-}
-
-CObjectWrapper CPBEVScriptablePlugin::GetCarType() {
-  CKXTraceScope trace(SCOPE(GetCarType));
-  unsigned char raw = 255;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_CarTypeBody, raw) || raw == 255) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetCarType: CarTypeBody value is invalid");
-    return CObjectWrapper();
-  }
-  trace.sendFormattedMessage("Vor_FK_BEV GetCarType: carType = %u", raw);
-  CObjectWrapper result = createJSReturnObject();
-  result["carType"] = static_cast<int>(raw);
-  return result;
-}
-
 CObjectWrapper CPBEVScriptablePlugin::GetTyrePressure() {
   CKXTraceScope trace(SCOPE(GetTyrePressure));
   unsigned char unit = 0;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_PressureUnit, unit)) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetTyrePressure: PressureUnit value is invalid.");
-    return CObjectWrapper();
-  }
-  DConnTRVFennick::tTyreValues pressure;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_TyrePressure, pressure)) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetTyrePressure: TyrePressure value is invalid.");
+  F::tTyreValues pressure;
+  if (!readOrWarn(trace, F::UPD_ID_PressureUnit, unit,
+                  "Vor_FK_BEV GetTyrePressure: PressureUnit value is invalid.") ||
+      !readOrWarn(trace, F::UPD_ID_TyrePressure, pressure,
+                  "Vor_FK_BEV GetTyrePressure: TyrePressure value is invalid.")) {
     return CObjectWrapper();
   }
   double factor = 1.0;
@@ -285,327 +464,147 @@ CObjectWrapper CPBEVScriptablePlugin::GetTyrePressure() {
 }
 
 CObjectWrapper CPBEVScriptablePlugin::GetTyreTemperature() {
-  CKXTraceScope trace(SCOPE(GetTyreTemperature));
-  DConnTRVFennick::tTyreValues temperature;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_TyreTemperature, temperature)) {
-    trace.sendFormattedWarning(
-        "Vor_FK_BEV GetTyreTemperature: TyreTemperature attribute is invalid");
-    return CObjectWrapper();
-  }
-  CObjectWrapper result = createJSReturnObject();
-  setTyreTemperature(result, "tempFL", temperature.frontLeft);
-  setTyreTemperature(result, "tempFR", temperature.frontRight);
-  setTyreTemperature(result, "tempRL", temperature.rearLeft);
-  setTyreTemperature(result, "tempRR", temperature.rearRight);
-  return result;
+  return readRecord<F::tTyreValues>(
+      SCOPE(GetTyreTemperature), F::UPD_ID_TyreTemperature,
+      "Vor_FK_BEV GetTyreTemperature: TyreTemperature attribute is invalid",
+      [](CKXTraceScope const&, F::tTyreValues const& temperature, CObjectWrapper const& result) {
+        setTyreTemperature(result, "tempFL", temperature.frontLeft);
+        setTyreTemperature(result, "tempFR", temperature.frontRight);
+        setTyreTemperature(result, "tempRL", temperature.rearLeft);
+        setTyreTemperature(result, "tempRR", temperature.rearRight);
+      });
 }
 
 CKXString CPBEVScriptablePlugin::GetVIN() {
   CKXTraceScope trace(SCOPE(getVIN));
   CKXString vin;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_ChassisNumber, vin)) {
-    trace.sendFormattedWarning("Vor_FK_BEV getVIN: VIN value is invalid.");
+  if (!readOrWarn(trace, F::UPD_ID_ChassisNumber, vin,
+                  "Vor_FK_BEV getVIN: VIN value is invalid.")) {
     return CKXString();
   }
   trace.sendFormattedMessage("Vor_FK_BEV getVIN: VIN is '%s'.", vin.c_str());
   return vin;
 }
 
-CObjectWrapper CPBEVScriptablePlugin::GetEngineSpeed() {
-  CKXTraceScope trace(SCOPE(GetEngineSpeed));
-  unsigned short raw = 65535;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_EngineSpeed, raw)) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetEngineSpeed: EngineSpeed attribute is invalid");
-    return CObjectWrapper();
-  }
-  CObjectWrapper result = createJSReturnObject();
-  if (raw == 65535) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetEngineSpeed: EngineSpeed value is invalid");
-    result["speed"] = CObjectWrapper();
-  } else {
-    int const speed = raw >> 2;
-    trace.sendFormattedMessage("Vor_FK_BEV GetEngineSpeed: EngineSpeed is %d", speed);
-    result["speed"] = speed;
-  }
-  return result;
-}
-
-CObjectWrapper CPBEVScriptablePlugin::GetVehicleMass() {
-  CKXTraceScope trace(SCOPE(GetVehicleMass));
-  unsigned short raw = 4095;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_VehicleMass, raw)) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetVehicleMass: VehicleMass attribute is invalid");
-    return CObjectWrapper();
-  }
-  CObjectWrapper result = createJSReturnObject();
-  if (raw == 4095) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetVehicleMass: VehicleMass value is invalid");
-    result["weight"] = CObjectWrapper();
-  } else {
-    int const weight = raw * 20;
-    trace.sendFormattedMessage("Vor_FK_BEV GetVehicleMass: VehicleMass is %d", weight);
-    result["weight"] = weight;
-  }
-  return result;
-}
-
 CObjectWrapper CPBEVScriptablePlugin::GetGpsData() {
-  CKXTraceScope trace(SCOPE(GetGpsData));
-  DConnTRVFennick::tGpsRawData gps;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_GpsRawData, gps)) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetGpsData: GpsRawData attribute is invalid");
-    return CObjectWrapper();
-  }
-  CObjectWrapper result = createJSReturnObject();
-  result["long"] = gps.longitude * kTurnPerInt32;
-  result["lat"] = gps.latitude * kTurnPerInt32;
-  result["speed"] = gps.speed * 0.036;
-  result["heading"] = gps.heading * kTurnPerByte;
-  result["height"] = gps.height * 10;
-  result["year"] = static_cast<int>(gps.year);
-  result["month"] = static_cast<int>(gps.month);
-  result["day"] = static_cast<int>(gps.day);
-  result["hour"] = static_cast<int>(gps.hour);
-  result["minute"] = static_cast<int>(gps.minute);
-  result["second"] = static_cast<int>(gps.second);
-  return result;
-}
-
-CObjectWrapper CPBEVScriptablePlugin::GetDirectionMecca() {
-  CKXTraceScope trace(SCOPE(GetDirectionMecca));
-  unsigned char raw = 0;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_DirectionMecca, raw)) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetDirectionMecca: DirectionMecca attribute is invalid");
-    return CObjectWrapper();
-  }
-  double const angle = raw * kTurnPerByte;
-  trace.sendFormattedMessage("Vor_FK_BEV GetDirectionMecca: Angle is %lf", angle);
-  CObjectWrapper result = createJSReturnObject();
-  result["angle"] = angle;
-  return result;
-}
-
-CObjectWrapper CPBEVScriptablePlugin::GetInsideTemperature() {
-  CKXTraceScope trace(SCOPE(GetInsideTemperature));
-  unsigned char raw = 255;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_InsideTemperature, raw)) {
-    trace.sendFormattedWarning(
-        "Vor_FK_BEV GetInsideTemperature: InsideTemperature attribute is invalid");
-    return CObjectWrapper();
-  }
-  CObjectWrapper result = createJSReturnObject();
-  if (raw == 255) {
-    trace.sendFormattedWarning(
-        "Vor_FK_BEV GetInsideTemperature: InsideTemperature value is invalid");
-    result["temperature"] = CObjectWrapper();
-  } else {
-    double const temperature = raw * 0.1667;
-    trace.sendFormattedMessage("Vor_FK_BEV GetInsideTemperature: InsideTemperature is %lf",
-                               temperature);
-    result["temperature"] = temperature;
-  }
-  return result;
-}
-
-CObjectWrapper CPBEVScriptablePlugin::GetOutsideTemperature() {
-  CKXTraceScope trace(SCOPE(GetOutsideTemperature));
-  unsigned char raw = 255;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_OutsideTemperature, raw)) {
-    trace.sendFormattedWarning(
-        "Vor_FK_BEV GetOutsideTemperature: OutsideTemperature attribute is invalid");
-    return CObjectWrapper();
-  }
-  CObjectWrapper result = createJSReturnObject();
-  if (raw == 255) {
-    trace.sendFormattedWarning(
-        "Vor_FK_BEV GetOutsideTemperature: OutsideTemperature value is invalid");
-    result["temperature"] = CObjectWrapper();
-  } else {
-    double const temperature = raw * 0.5 - 40.0;
-    trace.sendFormattedMessage("Vor_FK_BEV GetOutsideTemperature: OutsideTemperature is %lf",
-                               temperature);
-    result["temperature"] = temperature;
-  }
-  return result;
+  return readRecord<F::tGpsRawData>(
+      SCOPE(GetGpsData), F::UPD_ID_GpsRawData,
+      "Vor_FK_BEV GetGpsData: GpsRawData attribute is invalid",
+      [](CKXTraceScope const&, F::tGpsRawData const& gps, CObjectWrapper const& result) {
+        result["long"] = gps.longitude * kTurnPerInt32;
+        result["lat"] = gps.latitude * kTurnPerInt32;
+        result["speed"] = gps.speed * 0.036;
+        result["heading"] = gps.heading * kTurnPerByte;
+        result["height"] = gps.height * 10;
+        result["year"] = static_cast<int>(gps.year);
+        result["month"] = static_cast<int>(gps.month);
+        result["day"] = static_cast<int>(gps.day);
+        result["hour"] = static_cast<int>(gps.hour);
+        result["minute"] = static_cast<int>(gps.minute);
+        result["second"] = static_cast<int>(gps.second);
+      });
 }
 
 CObjectWrapper CPBEVScriptablePlugin::GetServiceInquiry() {
-  CKXTraceScope trace(SCOPE(GetServiceInquiry));
-  DConnTRVFennick::tServiceInquiry inquiry;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_serviceInquiry, inquiry)) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetServiceInquiry: ServiceInquiry attribute is invalid");
-    return CObjectWrapper();
-  }
-  CObjectWrapper result = createJSReturnObject();
-  result["sourceAddress"] = static_cast<int>(inquiry.sourceAddress);
-  fillSingleValueResultDataObject("idFunctionInquiry", inquiry.idFunctionInquiry,
-                                  static_cast<unsigned short>(0xFFFF), result);
-  return result;
+  return readRecord<F::tServiceInquiry>(
+      SCOPE(GetServiceInquiry), F::UPD_ID_serviceInquiry,
+      "Vor_FK_BEV GetServiceInquiry: ServiceInquiry attribute is invalid",
+      [](CKXTraceScope const&, F::tServiceInquiry const& inquiry, CObjectWrapper const& result) {
+        result["sourceAddress"] = static_cast<int>(inquiry.sourceAddress);
+        fillSingleValueResultDataObject("idFunctionInquiry", inquiry.idFunctionInquiry,
+                                        static_cast<unsigned short>(0xFFFF), result);
+      });
 }
 
 CObjectWrapper CPBEVScriptablePlugin::GetTankRange() {
-  CKXTraceScope trace(SCOPE(GetTankRange));
-  DConnTRVFennick::tTankRange tank;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_TankRange, tank)) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetTankRange: TankRange attribute is invalid");
-    return CObjectWrapper();
-  }
-  unsigned char const level255 = 255;
-  CObjectWrapper result = createJSReturnObject();
-  fillSingleValueResultDataObject("criticalCoolant", tank.criticalCoolant,
-                                  static_cast<unsigned char>(3), result);
-  fillSingleValueResultDataObject("totalTankLevel", tank.totalTankLevel, level255, result);
-  // The side levels come in half units; 255 stays the invalid marker of the raw value.
-  if (tank.leftTankLevel == level255) {
-    result["leftTankLevel"] = CObjectWrapper();
-  } else {
-    result["leftTankLevel"] = tank.leftTankLevel >> 1;
-  }
-  if (tank.rightTankLevel == level255) {
-    result["rightTankLevel"] = CObjectWrapper();
-  } else {
-    result["rightTankLevel"] = tank.rightTankLevel >> 1;
-  }
-  fillSingleValueResultDataObject("spareActive", tank.spareActive, static_cast<unsigned char>(3),
-                                  result);
-  fillSingleValueResultDataObject("tankRange", tank.tankRange, static_cast<unsigned short>(4095),
-                                  result);
-  return result;
+  return readRecord<F::tTankRange>(
+      SCOPE(GetTankRange), F::UPD_ID_TankRange,
+      "Vor_FK_BEV GetTankRange: TankRange attribute is invalid",
+      [](CKXTraceScope const&, F::tTankRange const& tank, CObjectWrapper const& result) {
+        fillSingleValueResultDataObject("criticalCoolant", tank.criticalCoolant,
+                                        static_cast<unsigned char>(3), result);
+        fillSingleValueResultDataObject("totalTankLevel", tank.totalTankLevel,
+                                        static_cast<unsigned char>(255), result);
+        setHalfTankLevel(result, "leftTankLevel", tank.leftTankLevel);
+        setHalfTankLevel(result, "rightTankLevel", tank.rightTankLevel);
+        fillSingleValueResultDataObject("spareActive", tank.spareActive,
+                                        static_cast<unsigned char>(3), result);
+        fillSingleValueResultDataObject("tankRange", tank.tankRange,
+                                        static_cast<unsigned short>(4095), result);
+      });
 }
 
 CObjectWrapper CPBEVScriptablePlugin::GetEngineTemperature() {
-  CKXTraceScope trace(SCOPE(GetEngineTemperature));
-  DConnTRVFennick::tEngineTemperatures temperatures;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_EngineTemperatures, temperatures)) {
-    trace.sendFormattedWarning(
-        "Vor_FK_BEV GetEngineTemperature: EngineTemperatures attribute is invalid");
-    return CObjectWrapper();
-  }
-  CObjectWrapper result = createJSReturnObject();
-  if (temperatures.engineTemp == 255) {
-    trace.sendFormattedMessage(
-        "Vor_FK_BEV GetEngineTemperature: EngineTemperature value is invalid");
-    result["engineTemp"] = CObjectWrapper();
-  } else {
-    int const engineTemp = temperatures.engineTemp - 48;
-    trace.sendFormattedMessage("Vor_FK_BEV GetEngineTemperature: EngineTemperature value is %d",
-                               engineTemp);
-    result["engineTemp"] = engineTemp;
-  }
-  if (temperatures.engineOilTemp == 255) {
-    trace.sendFormattedMessage(
-        "Vor_FK_BEV GetEngineTemperature: EngineOilTemperature value is invalid");
-    result["engineOilTemp"] = CObjectWrapper();
-  } else {
-    int const engineOilTemp = temperatures.engineOilTemp - 48;
-    trace.sendFormattedMessage("Vor_FK_BEV GetEngineTemperature: EngineOilTemperature value is %d",
-                               engineOilTemp);
-    result["engineOilTemp"] = engineOilTemp;
-  }
-  return result;
-}
-
-CObjectWrapper CPBEVScriptablePlugin::GetInjectionVolume() {
-  CKXTraceScope trace(SCOPE(GetInjectionVolume));
-  unsigned short raw = 65535;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_InjectionVolume, raw)) {
-    trace.sendFormattedWarning(
-        "Vor_FK_BEV GetInjectionVolume: InjectionVolume attribute is invalid");
-    return CObjectWrapper();
-  }
-  trace.sendFormattedMessage("Vor_FK_BEV GetInjectionVolume: InjectionVolume=%u", raw);
-  CObjectWrapper result = createJSReturnObject();
-  fillSingleValueResultDataObject("injectionVolume", raw, static_cast<unsigned short>(65535),
-                                  result);
-  return result;
-}
-
-CObjectWrapper CPBEVScriptablePlugin::GetClutch() {
-  CKXTraceScope trace(SCOPE(GetClutch));
-  unsigned char raw = 3;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_Clutch, raw)) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetClutch: Clutch attribute is invalid");
-    return CObjectWrapper();
-  }
-  trace.sendFormattedMessage("Vor_FK_BEV GetClutch: Clutch=%u", raw);
-  CObjectWrapper result = createJSReturnObject();
-  fillSingleValueResultDataObject("clutch", raw, static_cast<unsigned char>(3), result);
-  return result;
-}
-
-CObjectWrapper CPBEVScriptablePlugin::GetBatteryCharge() {
-  CKXTraceScope trace(SCOPE(GetBatteryCharge));
-  unsigned char raw = 255;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_BatteryCharge, raw)) {
-    trace.sendFormattedWarning("Vor_FK_BEV GetBatteryCharge: BatteryCharge value is invalid");
-    return CObjectWrapper();
-  }
-  trace.sendFormattedMessage("Vor_FK_BEV GetBatteryCharge: batteryCharge = %u", raw);
-  CObjectWrapper result = createJSReturnObject();
-  fillSingleValueResultDataObject("batteryCharge", raw, static_cast<unsigned char>(255), result);
-  return result;
+  return readRecord<F::tEngineTemperatures>(
+      SCOPE(GetEngineTemperature), F::UPD_ID_EngineTemperatures,
+      "Vor_FK_BEV GetEngineTemperature: EngineTemperatures attribute is invalid",
+      [](CKXTraceScope const& trace, F::tEngineTemperatures const& temperatures,
+         CObjectWrapper const& result) {
+        setEngineTemperature(trace, result, "engineTemp", temperatures.engineTemp,
+                             "Vor_FK_BEV GetEngineTemperature: EngineTemperature value is invalid",
+                             "Vor_FK_BEV GetEngineTemperature: EngineTemperature value is %d");
+        setEngineTemperature(
+            trace, result, "engineOilTemp", temperatures.engineOilTemp,
+            "Vor_FK_BEV GetEngineTemperature: EngineOilTemperature value is invalid",
+            "Vor_FK_BEV GetEngineTemperature: EngineOilTemperature value is %d");
+      });
 }
 
 CObjectWrapper CPBEVScriptablePlugin::GetConsumptionHistory() {
-  CKXTraceScope trace(SCOPE(GetConsumptionHistory));
-  DConnTRVFennick::tVehicleDynamicHistory history;
-  if (!getAttributeValue(DConnTRVFennick::UPD_ID_VehicleDynamicHistory, history)) {
-    trace.sendFormattedWarning("Vor_FK_BEV Value of VehicleDynamicHistory is invalid");
-    return CObjectWrapper();
-  }
-  CObjectWrapper result = createJSReturnObject();
-  setConsumptionProperty(result, "consumption", history.consumption, mLastKnownConsumption,
-                         mLastKnownConsumptionValid);
-  fillSingleValueResultDataObject("dynamicMode", history.dynamicMode,
-                                  static_cast<unsigned char>(15), result);
-  setConsumptionProperty(result, "consumptionAvg8", history.consumptionAvg8,
-                         mLastKnownConsumptionAvg8, mLastKnownConsumptionAvg8Valid);
-  setConsumptionProperty(result, "consumptionAvg16", history.consumptionAvg16,
-                         mLastKnownConsumptionAvg16, mLastKnownConsumptionAvg16Valid);
-  fillSingleValueResultDataObject("displayCounter", history.displayCounter,
-                                  static_cast<unsigned char>(63), result);
-  fillSingleValueResultDataObject("stopOver", history.stopOver, static_cast<unsigned char>(3),
-                                  result);
-  fillSingleValueResultDataObject("energyEfficiency", history.energyEfficiency,
-                                  static_cast<unsigned char>(255), result);
-  return result;
+  return readRecord<F::tVehicleDynamicHistory>(
+      SCOPE(GetConsumptionHistory), F::UPD_ID_VehicleDynamicHistory,
+      "Vor_FK_BEV Value of VehicleDynamicHistory is invalid",
+      [this](CKXTraceScope const&, F::tVehicleDynamicHistory const& history,
+             CObjectWrapper const& result) {
+        setConsumptionProperty(result, "consumption", history.consumption, mLastKnownConsumption,
+                               mLastKnownConsumptionValid);
+        fillSingleValueResultDataObject("dynamicMode", history.dynamicMode,
+                                        static_cast<unsigned char>(15), result);
+        setConsumptionProperty(result, "consumptionAvg8", history.consumptionAvg8,
+                               mLastKnownConsumptionAvg8, mLastKnownConsumptionAvg8Valid);
+        setConsumptionProperty(result, "consumptionAvg16", history.consumptionAvg16,
+                               mLastKnownConsumptionAvg16, mLastKnownConsumptionAvg16Valid);
+        fillSingleValueResultDataObject("displayCounter", history.displayCounter,
+                                        static_cast<unsigned char>(63), result);
+        fillSingleValueResultDataObject("stopOver", history.stopOver, static_cast<unsigned char>(3),
+                                        result);
+        fillSingleValueResultDataObject("energyEfficiency", history.energyEfficiency,
+                                        static_cast<unsigned char>(255), result);
+      });
 }
 
 CObjectWrapper CPBEVScriptablePlugin::GetTrafficSigns() {
   CObjectWrapper result = createJSReturnObject();
-  result["sign1"] = createTrafficSignObject(DConnTRVFennick::UPD_ID_TrafficSignInformation1);
-  result["sign2"] = createTrafficSignObject(DConnTRVFennick::UPD_ID_TrafficSignInformation2);
-  result["sign3"] = createTrafficSignObject(DConnTRVFennick::UPD_ID_TrafficSignInformation3);
-  result["sign4"] = createTrafficSignObject(DConnTRVFennick::UPD_ID_TrafficSignInformation4);
+  result["sign1"] = createTrafficSignObject(F::UPD_ID_TrafficSignInformation1);
+  result["sign2"] = createTrafficSignObject(F::UPD_ID_TrafficSignInformation2);
+  result["sign3"] = createTrafficSignObject(F::UPD_ID_TrafficSignInformation3);
+  result["sign4"] = createTrafficSignObject(F::UPD_ID_TrafficSignInformation4);
   return result;
 }
 
-CObjectWrapper CPBEVScriptablePlugin::createTrafficSignObject(
-    DConnTRVFennick::UpdateIdEnum updateId) {
-  CKXTraceScope trace(SCOPE(createTrafficSignObject));
-  DConnTRVFennick::tTrafficSignInformation sign;
-  if (!getAttributeValue(updateId, sign)) {
-    trace.sendFormattedWarning(
-        "Vor_FK_BEV createTrafficSignObject: TrafficSignInformation is invalid.");
-    return CObjectWrapper();
-  }
-  trace.sendFormattedMessage(
-      "Vor_FK_BEV createTrafficSignObject: TrafficSignInformation=%u, TrafficSignPosition=%u, "
-      "TrafficSignPositionVariable=%u, TrafficSignEnvironment=%u",
-      sign.signInformation, sign.position, sign.positionVariable, sign.environment);
-  CObjectWrapper result = createJSReturnObject();
-  fillSingleValueResultDataObject("type", sign.signInformation, static_cast<unsigned char>(63),
-                                  result);
-  fillSingleValueResultDataObject("position", sign.position, static_cast<unsigned char>(7), result);
-  fillSingleValueResultDataObject("installation", sign.positionVariable,
-                                  static_cast<unsigned char>(3), result);
-  fillSingleValueResultDataObject("conditional", sign.environment, static_cast<unsigned char>(15),
-                                  result);
-  return result;
+CObjectWrapper CPBEVScriptablePlugin::createTrafficSignObject(F::UpdateIdEnum updateId) {
+  return readRecord<F::tTrafficSignInformation>(
+      SCOPE(createTrafficSignObject), updateId,
+      "Vor_FK_BEV createTrafficSignObject: TrafficSignInformation is invalid.",
+      [](CKXTraceScope const& trace, F::tTrafficSignInformation const& sign,
+         CObjectWrapper const& result) {
+        trace.sendFormattedMessage(
+            "Vor_FK_BEV createTrafficSignObject: TrafficSignInformation=%u, "
+            "TrafficSignPosition=%u, TrafficSignPositionVariable=%u, TrafficSignEnvironment=%u",
+            sign.signInformation, sign.position, sign.positionVariable, sign.environment);
+        fillSingleValueResultDataObject("type", sign.signInformation,
+                                        static_cast<unsigned char>(63), result);
+        fillSingleValueResultDataObject("position", sign.position, static_cast<unsigned char>(7),
+                                        result);
+        fillSingleValueResultDataObject("installation", sign.positionVariable,
+                                        static_cast<unsigned char>(3), result);
+        fillSingleValueResultDataObject("conditional", sign.environment,
+                                        static_cast<unsigned char>(15), result);
+      });
 }
 
-void CPBEVScriptablePlugin::onVehicleDynamicHistoryUpdate(
-    DConnTRVFennick::tVehicleDynamicHistory const& history, XPB::DataStateType state) {
+void CPBEVScriptablePlugin::onVehicleDynamicHistoryUpdate(F::tVehicleDynamicHistory const& history,
+                                                          XPB::DataStateType state) {
   CKXTraceScope trace(SCOPE(onVehicleDynamicHistoryUpdate));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_BEV VehicleDynamicHistory value is invalid");

@@ -52,6 +52,22 @@ class CPBEVScriptablePlugin : public TScriptableObjectWithVersion<CPBEVScriptabl
   // when the cached message holds no whole value.
   template <class T>
   bool getAttributeValue(unsigned int updateId, T& value);
+  // The read; when it fails, the warning `readFailed` and false.
+  template <class T>
+  bool readOrWarn(CKXTraceScope const& trace, unsigned int updateId, T& value,
+                  char const* readFailed);
+  // A getter of one scalar attribute shown as one member, as its table entry describes it.
+  template <class Getter>
+  CObjectWrapper readScalar(Getter const& getter);
+  // A getter of one record: on a successful read `fill(trace, record, result)` sets the members
+  // of the new result object.
+  template <class T, class Fill>
+  CObjectWrapper readRecord(CKXTraceScopeDef const& scope, unsigned int updateId,
+                            char const* readFailed, Fill const& fill);
+  // A raw acceleration; false, with the warning `invalid`, when the read fails or the raw
+  // value carries no reading.
+  bool readAcceleration(CKXTraceScope const& trace, unsigned int updateId, unsigned short& raw,
+                        char const* invalid);
 
   // Member `name` of `object`: null when `value` is `invalidValue`, else the value as an
   // integer. Nothing for a null object.
@@ -66,6 +82,12 @@ class CPBEVScriptablePlugin : public TScriptableObjectWithVersion<CPBEVScriptabl
                               double factor);
   static void setTyreTemperature(CObjectWrapper const& object, char const* name,
                                  unsigned short raw);
+  // An engine temperature in degrees, with the message `invalidValue` for no reading, else the
+  // message `value` (%d) with the temperature.
+  static void setEngineTemperature(CKXTraceScope const& trace, CObjectWrapper const& object,
+                                   char const* name, unsigned char raw, char const* invalidValue,
+                                   char const* value);
+  static void setHalfTankLevel(CObjectWrapper const& object, char const* name, unsigned char raw);
   CObjectWrapper createTrafficSignObject(DConnTRVFennick::UpdateIdEnum updateId);
 
   unsigned short mLastKnownConsumption;
