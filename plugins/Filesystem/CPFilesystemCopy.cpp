@@ -3,7 +3,7 @@
 
 #include "common/SandboxPath/CVardelloSandboxPath.h"
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
-#include "plugins/Filesystem/CSandboxEntry.h"
+#include "plugins/Filesystem/CSandboxTarget.h"
 #include "plugins/Filesystem/FilesystemSupport.h"
 
 namespace {
@@ -16,9 +16,8 @@ CObjectWrapper CPFilesystemScriptablePlugin::copyFile(CKXString const& source,
                                                       CKXString const& target) {
   CKXTraceScope trace(FILESYSTEM_SCOPE(copyFile));
   trace.sendFormattedMessage("Vor_FK_FS copyFile(\"%s\", \"%s\")", source.c_str(), target.c_str());
-  CVardelloSandboxPath const sourcePath(source);
-  if (!sourcePath.isValid()) {
-    trace.sendFormattedMessage(kInvalidSandboxPathText, source.c_str());
+  CSandboxTarget const resolvedSource(source);
+  if (!resolvedSource.checkValid(trace)) {
     return createResultObject(3, CObjectWrapper());
   }
   CVardelloSandboxPath const targetPath(target);
@@ -26,12 +25,9 @@ CObjectWrapper CPFilesystemScriptablePlugin::copyFile(CKXString const& source,
     trace.sendFormattedMessage(kInvalidSandboxPathText, target.c_str());
     return createResultObject(3, CObjectWrapper());
   }
-  CKXString const sourceReal = sourcePath.getRealPath();
+  CKXString const& sourceReal = resolvedSource.getRealPath();
   CKXString const targetReal = targetPath.getRealPath();
-  CSandboxEntry const sourceEntry(sandboxRoot(), sourceReal);
-  CKXFileStatus status;
-  bool const isFile = sourceEntry.getStatus(status) && status.isRegularFile();
-  CKXFileHandle in(isFile ? sourceEntry.openFile(O_RDONLY) : -1);
+  CKXFileHandle in(resolvedSource.openRegularFile(O_RDONLY));
   if (!in.isOpen()) {
     trace.sendFormattedMessage("Vor_FK_FS File \"%s\" could not be opened for reading",
                                sourceReal.c_str());

@@ -1,12 +1,11 @@
 // createDir, getDirContent, removeDir and ensureDirectoryExists.
 #include <errno.h>
 
-#include "common/SandboxPath/CVardelloSandboxPath.h"
 #include "platform/kx/CKXPath.h"
 #include "platform/kx/KXFileOperations.h"
 #include "platform/kx/KXOperatingSystem.h"
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
-#include "plugins/Filesystem/CSandboxEntry.h"
+#include "plugins/Filesystem/CSandboxTarget.h"
 #include "plugins/Filesystem/FilesystemSupport.h"
 
 namespace {
@@ -45,20 +44,19 @@ bool CPFilesystemScriptablePlugin::ensureDirectoryExists(CKXString const& dir,
 CObjectWrapper CPFilesystemScriptablePlugin::createDir(CKXString const& path) {
   CKXTraceScope trace(FILESYSTEM_SCOPE(createDir));
   trace.sendFormattedMessage("Vor_FK_FS createDir(\"%s\")", path.c_str());
-  CVardelloSandboxPath const sandboxPath(path);
-  if (!sandboxPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidSandboxPathText, path.c_str());
+  CSandboxTarget const target(path);
+  if (!target.checkValid(trace)) {
     return createResultObject(2, CObjectWrapper());
   }
-  CKXString const root = sandboxRoot();
-  CKXString const realPath = sandboxPath.getRealPath();
-  char const* real = realPath.c_str();
-  CKXFileStatus status;
-  if (CSandboxEntry(root, realPath).getStatus(status)) {
+  char const* real = target.real();
+  if (target.exists()) {
     trace.sendFormattedMessage("Vor_FK_FS Can't create directory because %s \"%s\" exists.",
-                               status.isDirectory() ? "directory" : "file", real);
+                               target.getStatus().isDirectory() ? "directory" : "file", real);
     return createResultObject(2, CObjectWrapper());
   }
+  CKXString const& root = target.getEntry().getRoot();
+  CKXString const& realPath = target.getRealPath();
+  CKXFileStatus status;
   // The nearest existing ancestor, up to the file-system root.
   CKXPath ancestor = CKXPath(realPath).getBranch();
   for (;;) {
@@ -92,18 +90,15 @@ CObjectWrapper CPFilesystemScriptablePlugin::getDirContent(CKXString const& path
   trace.sendFormattedMessage("Vor_FK_FS getDirContent(\"%s\")", path.c_str());
   TKXVector<CObjectWrapper> items;
   int errorCode = 0;
-  CVardelloSandboxPath const sandboxPath(path);
-  CKXString const realPath = sandboxPath.getRealPath();
-  char const* real = realPath.c_str();
-  CSandboxEntry const entry(sandboxRoot(), realPath);
-  CKXFileStatus status;
-  if (!sandboxPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidSandboxPathText, path.c_str());
+  CSandboxTarget const target(path);
+  char const* real = target.real();
+  CSandboxEntry const& entry = target.getEntry();
+  if (!target.checkValid(trace)) {
     errorCode = 3;
-  } else if (!entry.getStatus(status)) {
+  } else if (!target.exists()) {
     trace.sendFormattedMessage("Vor_FK_FS Directory \"%s\" does not exist", real);
     errorCode = 1;
-  } else if (!status.isDirectory()) {
+  } else if (!target.getStatus().isDirectory()) {
     trace.sendFormattedMessage("Vor_FK_FS Path \"%s\" addressing a file not a directory", real);
     errorCode = 3;
   } else if (!entry.isGranted(KXFileOperations::MODE_READ)) {
@@ -144,20 +139,17 @@ CObjectWrapper CPFilesystemScriptablePlugin::getDirContent(CKXString const& path
 CObjectWrapper CPFilesystemScriptablePlugin::removeDir(CKXString const& path) {
   CKXTraceScope trace(FILESYSTEM_SCOPE(removeDir));
   trace.sendFormattedMessage("Vor_FK_FS removeDir(\"%s\")", path.c_str());
-  CVardelloSandboxPath const sandboxPath(path);
-  if (!sandboxPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidSandboxPathText, path.c_str());
+  CSandboxTarget const target(path);
+  if (!target.checkValid(trace)) {
     return createResultObject(3, CObjectWrapper());
   }
-  CKXString const realPath = sandboxPath.getRealPath();
-  char const* real = realPath.c_str();
-  CSandboxEntry const entry(sandboxRoot(), realPath);
-  CKXFileStatus status;
-  if (!entry.getStatus(status)) {
+  char const* real = target.real();
+  CSandboxEntry const& entry = target.getEntry();
+  if (!target.exists()) {
     trace.sendFormattedMessage("Vor_FK_FS Directory \"%s\" does not exist.", real);
     return createResultObject(3, CObjectWrapper());
   }
-  if (!status.isDirectory()) {
+  if (!target.getStatus().isDirectory()) {
     trace.sendFormattedMessage("Vor_FK_FS \"%s\" is not a directory.", real);
     return createResultObject(3, CObjectWrapper());
   }

@@ -1,26 +1,42 @@
 // createFile and deleteFile.
 #include <fcntl.h>
 
-#include "common/SandboxPath/CVardelloSandboxPath.h"
 #include "platform/kx/KXFileOperations.h"
 #include "platform/kx/KXOperatingSystem.h"
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
-#include "plugins/Filesystem/CSandboxEntry.h"
+#include "plugins/Filesystem/CSandboxTarget.h"
 #include "plugins/Filesystem/FilesystemSupport.h"
+
+int CPFilesystemScriptablePlugin::checkWritableFile(CKXTraceScope const& trace,
+                                                    CSandboxTarget const& target) {
+  if (!target.checkValid(trace)) {
+    return 3;
+  }
+  if (!target.exists()) {
+    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" does not exist", target.real());
+    return 1;
+  }
+  if (target.getStatus().isDirectory()) {
+    trace.sendFormattedMessage("Vor_FK_FS \"%s\" is a directory", target.real());
+    return 3;
+  }
+  if (!target.getEntry().isGranted(KXFileOperations::MODE_WRITE)) {
+    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" is not writable", target.real());
+    return 2;
+  }
+  return 0;
+}
 
 CObjectWrapper CPFilesystemScriptablePlugin::createFile(CKXString const& path) {
   CKXTraceScope trace(FILESYSTEM_SCOPE(createFile));
   trace.sendFormattedMessage("Vor_FK_FS createFile(\"%s\")", path.c_str());
-  CVardelloSandboxPath const sandboxPath(path);
-  if (!sandboxPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidSandboxPathText, path.c_str());
+  CSandboxTarget const target(path);
+  if (!target.checkValid(trace)) {
     return createResultObject(2, CObjectWrapper());
   }
-  CKXString const realPath = sandboxPath.getRealPath();
-  char const* real = realPath.c_str();
-  CKXFileStatus status;
-  if (CSandboxEntry(sandboxRoot(), realPath).getStatus(status)) {
-    if (status.isDirectory()) {
+  char const* real = target.real();
+  if (target.exists()) {
+    if (target.getStatus().isDirectory()) {
       trace.sendFormattedMessage(
           "Vor_FK_FS \"%s\" is a directory. File with this name can't be created.", real);
       return createResultObject(2, CObjectWrapper());
@@ -28,6 +44,7 @@ CObjectWrapper CPFilesystemScriptablePlugin::createFile(CKXString const& path) {
     trace.sendFormattedMessage("Vor_FK_FS File \"%s\" already exists", real);
     return createResultObject(1, CObjectWrapper());
   }
+  CKXString const& realPath = target.getRealPath();
   CSandboxDirectory parent;
   if (!ensureDirectoryExists(SandboxFiles::parentOf(realPath), parent)) {
     return createResultObject(2, CObjectWrapper());
@@ -47,31 +64,15 @@ CObjectWrapper CPFilesystemScriptablePlugin::createFile(CKXString const& path) {
 CObjectWrapper CPFilesystemScriptablePlugin::deleteFile(CKXString const& path) {
   CKXTraceScope trace(FILESYSTEM_SCOPE(deleteFile));
   trace.sendFormattedMessage("Vor_FK_FS deleteFile(\"%s\")", path.c_str());
-  CVardelloSandboxPath const sandboxPath(path);
-  if (!sandboxPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidSandboxPathText, path.c_str());
+  CSandboxTarget const target(path);
+  int const refused = checkWritableFile(trace, target);
+  if (refused != 0) {
+    return createResultObject(refused, CObjectWrapper());
+  }
+  if (!target.getEntry().remove(false)) {
+    trace.sendFormattedWarning("Vor_FK_FS Removing file \"%s\" has failed", target.real());
     return createResultObject(3, CObjectWrapper());
   }
-  CKXString const realPath = sandboxPath.getRealPath();
-  char const* real = realPath.c_str();
-  CSandboxEntry const entry(sandboxRoot(), realPath);
-  CKXFileStatus status;
-  if (!entry.getStatus(status)) {
-    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" does not exist", real);
-    return createResultObject(1, CObjectWrapper());
-  }
-  if (status.isDirectory()) {
-    trace.sendFormattedMessage("Vor_FK_FS \"%s\" is a directory", real);
-    return createResultObject(3, CObjectWrapper());
-  }
-  if (!entry.isGranted(KXFileOperations::MODE_WRITE)) {
-    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" is not writable", real);
-    return createResultObject(2, CObjectWrapper());
-  }
-  if (!entry.remove(false)) {
-    trace.sendFormattedWarning("Vor_FK_FS Removing file \"%s\" has failed", real);
-    return createResultObject(3, CObjectWrapper());
-  }
-  trace.sendFormattedMessage("Vor_FK_FS File \"%s\" has been successfully removed", real);
+  trace.sendFormattedMessage("Vor_FK_FS File \"%s\" has been successfully removed", target.real());
   return createResultObject(0, CObjectWrapper());
 }

@@ -4,12 +4,11 @@
 #include <limits.h>
 #include <string.h>
 
-#include "common/SandboxPath/CVardelloSandboxPath.h"
 #include "platform/kx/KXBase64.h"
 #include "platform/kx/KXMemory.h"
 #include "platform/kx/KXOperatingSystem.h"
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
-#include "plugins/Filesystem/CSandboxEntry.h"
+#include "plugins/Filesystem/CSandboxTarget.h"
 #include "plugins/Filesystem/FilesystemSupport.h"
 
 namespace {
@@ -32,24 +31,22 @@ struct SBase64Buffers {
 CObjectWrapper CPFilesystemScriptablePlugin::readFile(CKXString const& path) {
   CKXTraceScope trace(FILESYSTEM_SCOPE(readFile));
   trace.sendFormattedMessage("Vor_FK_FS readFile(\"%s\")", path.c_str());
-  CVardelloSandboxPath const sandboxPath(path);
-  if (!sandboxPath.isValid()) {
+  CSandboxTarget const target(path);
+  if (!target.isValid()) {
     return resultWithMember(3, "fileContents", CKXString());
   }
-  CKXString const realPath = sandboxPath.getRealPath();
-  char const* real = realPath.c_str();
-  CSandboxEntry const entry(sandboxRoot(), realPath);
-  CKXFileStatus status;
-  if (!entry.getStatus(status)) {
+  char const* real = target.real();
+  if (!target.exists()) {
     trace.sendFormattedMessage("Vor_FK_FS \"%s\" is not found", real);
     return resultWithMember(1, "fileContents", CKXString());
   }
+  CKXFileStatus const& status = target.getStatus();
   if (status.isDirectory()) {
     trace.sendFormattedMessage(
         "Vor_FK_FS \"%s\" is a directory. File with this name can't be opened for reading.", real);
     return resultWithMember(3, "fileContents", CKXString());
   }
-  CKXFileHandle file(status.isRegularFile() ? entry.openFile(O_RDONLY) : -1);
+  CKXFileHandle file(target.openRegularFile(O_RDONLY));
   if (!file.isOpen()) {
     trace.sendFormattedMessage("Vor_FK_FS File \"%s\" unable to open", real);
     return resultWithMember(2, "fileContents", CKXString());
@@ -95,24 +92,22 @@ CObjectWrapper CPFilesystemScriptablePlugin::readFileBase64(CKXString const& pat
   trace.sendFormattedMessage("Vor_FK_FS readFileBase64(\"%s\")", path.c_str());
   CKXString contents;
   int errorCode = 0;
-  CVardelloSandboxPath const sandboxPath(path);
-  CKXString const realPath = sandboxPath.getRealPath();
-  char const* real = realPath.c_str();
-  CSandboxEntry const entry(sandboxRoot(), realPath);
-  CKXFileStatus status;
+  CSandboxTarget const target(path);
+  char const* real = target.real();
+  CKXFileStatus const& status = target.getStatus();
   SBase64Buffers buffers;
-  if (!sandboxPath.isValid()) {
+  if (!target.isValid()) {
     trace.sendFormattedMessage("Vor_FK_FS \"%s\" is not a valid path inside sandbox.",
                                path.c_str());
     errorCode = 3;
-  } else if (!entry.getStatus(status)) {
+  } else if (!target.exists()) {
     trace.sendFormattedMessage("Vor_FK_FS \"%s\" not found", real);
     errorCode = 1;
   } else if (status.isDirectory()) {
     trace.sendFormattedMessage("Vor_FK_FS \"%s\" is a directory.", real);
     errorCode = 3;
   } else {
-    CKXFileHandle file(status.isRegularFile() ? entry.openFile(O_RDONLY) : -1);
+    CKXFileHandle file(target.openRegularFile(O_RDONLY));
     unsigned long long const size = status.getSize();
     // The encoding's length, on 64 bits: above about 3 GiB it no longer fits 32.
     unsigned long long const outputSize = ((size + 2) / 3) * 4 + 1;

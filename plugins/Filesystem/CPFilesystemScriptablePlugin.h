@@ -13,6 +13,8 @@ extern char const kFilesystemPluginMimeType[];
 // once on local files and returns {"errorCode", "data"}; every path is reached through
 // descriptors that never follow a link (CSandboxEntry). Each object, when it goes, trims the
 // whole store to 10 MiB by removing its oldest files.
+class CSandboxTarget;
+
 class CPFilesystemScriptablePlugin
     : public TScriptableObjectWithVersion<CPFilesystemScriptablePlugin> {
  public:
@@ -63,6 +65,14 @@ class CPFilesystemScriptablePlugin
   // The trim run by the destructor.
   void trimSandbox();
   CObjectWrapper resultWithMember(int errorCode, char const* name, CKXString const& value) const;
+  // deleteFile's and the writes' first checks: 0 for a valid, existing, writable path that is no
+  // directory, else the error code (3 invalid, 1 missing, 3 a directory, 2 not writable) after
+  // its message.
+  static int checkWritableFile(CKXTraceScope const& trace, CSandboxTarget const& target);
+  // Opens the target's regular file, cuts it and writes `length` bytes (writeAll); false after
+  // the failure's texts.
+  static bool rewriteFile(CKXTraceScope const& trace, CSandboxTarget const& target,
+                          char const* bytes, unsigned long long length);
   // Writes `length` bytes in chunks of at most 4096 bytes; false after the failing chunk's
   // warning in `trace`.
   static bool writeAll(CKXTraceScope const& trace, CKXFileHandle& file, char const* bytes,

@@ -2,13 +2,11 @@
 #include <fcntl.h>
 #include <limits.h>
 
-#include "common/SandboxPath/CVardelloSandboxPath.h"
 #include "platform/kx/KXBase64.h"
-#include "platform/kx/KXFileOperations.h"
 #include "platform/kx/KXMemory.h"
 #include "platform/kx/KXOperatingSystem.h"
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
-#include "plugins/Filesystem/CSandboxEntry.h"
+#include "plugins/Filesystem/CSandboxTarget.h"
 #include "plugins/Filesystem/FilesystemSupport.h"
 
 namespace {
@@ -79,40 +77,34 @@ bool CPFilesystemScriptablePlugin::writeAll(CKXTraceScope const& trace, CKXFileH
   return true;
 }
 
+bool CPFilesystemScriptablePlugin::rewriteFile(CKXTraceScope const& trace,
+                                               CSandboxTarget const& target, char const* bytes,
+                                               unsigned long long length) {
+  CKXFileHandle file(target.openRegularFile(O_WRONLY));
+  if (!file.isOpen() || !SandboxFiles::truncate(file)) {
+    trace.sendFormattedMessage("Vor_FK_FS Failed to open \"%s\" for writing.",
+                               target.getPath().c_str());
+    return false;
+  }
+  if (!writeAll(trace, file, bytes, length)) {
+    trace.sendFormattedMessage("Vor_FK_FS Writing \"%s\" has failed.", target.getPath().c_str());
+    return false;
+  }
+  return true;
+}
+
 CObjectWrapper CPFilesystemScriptablePlugin::writeFile(CKXString const& path,
                                                        CKXString const& text) {
   CKXTraceScope trace(FILESYSTEM_SCOPE(writeFile));
   SShownText const shown(text);
   trace.sendFormattedMessage("Vor_FK_FS writeFile(\"%s\", \"%s%s\")", path.c_str(),
                              shown.shown.c_str(), shown.ellipsis);
-  CVardelloSandboxPath const sandboxPath(path);
-  if (!sandboxPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidSandboxPathText, path.c_str());
-    return createResultObject(3, CObjectWrapper());
+  CSandboxTarget const target(path);
+  int const refused = checkWritableFile(trace, target);
+  if (refused != 0) {
+    return createResultObject(refused, CObjectWrapper());
   }
-  CKXString const realPath = sandboxPath.getRealPath();
-  char const* real = realPath.c_str();
-  CSandboxEntry const entry(sandboxRoot(), realPath);
-  CKXFileStatus status;
-  if (!entry.getStatus(status)) {
-    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" does not exist", real);
-    return createResultObject(1, CObjectWrapper());
-  }
-  if (status.isDirectory()) {
-    trace.sendFormattedMessage("Vor_FK_FS \"%s\" is a directory", real);
-    return createResultObject(3, CObjectWrapper());
-  }
-  if (!entry.isGranted(KXFileOperations::MODE_WRITE)) {
-    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" is not writable", real);
-    return createResultObject(2, CObjectWrapper());
-  }
-  CKXFileHandle file(status.isRegularFile() ? entry.openFile(O_WRONLY) : -1);
-  if (!file.isOpen() || !SandboxFiles::truncate(file)) {
-    trace.sendFormattedMessage("Vor_FK_FS Failed to open \"%s\" for writing.", path.c_str());
-    return createResultObject(3, CObjectWrapper());
-  }
-  if (!writeAll(trace, file, text.c_str(), text.getByteLength())) {
-    trace.sendFormattedMessage("Vor_FK_FS Writing \"%s\" has failed.", path.c_str());
+  if (!rewriteFile(trace, target, text.c_str(), text.getByteLength())) {
     return createResultObject(3, CObjectWrapper());
   }
   trace.sendFormattedMessage("Vor_FK_FS %u bytes was successfully written to \"%s\".",
@@ -129,26 +121,10 @@ CObjectWrapper CPFilesystemScriptablePlugin::writeFileBase64(CKXString const& pa
   trace.sendFormattedMessage(
       "Vor_FK_FS writeFileBase64(Length of fileContentsBase64 string: %d bytes)",
       static_cast<int>(text.getCharCount()));
-  CVardelloSandboxPath const sandboxPath(path);
-  if (!sandboxPath.isValid()) {
-    trace.sendFormattedMessage(kInvalidSandboxPathText, path.c_str());
-    return createResultObject(3, CObjectWrapper());
-  }
-  CKXString const realPath = sandboxPath.getRealPath();
-  char const* real = realPath.c_str();
-  CSandboxEntry const entry(sandboxRoot(), realPath);
-  CKXFileStatus status;
-  if (!entry.getStatus(status)) {
-    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" does not exist", real);
-    return createResultObject(1, CObjectWrapper());
-  }
-  if (status.isDirectory()) {
-    trace.sendFormattedMessage("Vor_FK_FS \"%s\" is a directory", real);
-    return createResultObject(3, CObjectWrapper());
-  }
-  if (!entry.isGranted(KXFileOperations::MODE_WRITE)) {
-    trace.sendFormattedMessage("Vor_FK_FS File \"%s\" is not writable", real);
-    return createResultObject(2, CObjectWrapper());
+  CSandboxTarget const target(path);
+  int const refused = checkWritableFile(trace, target);
+  if (refused != 0) {
+    return createResultObject(refused, CObjectWrapper());
   }
   // Decoded before the file is opened and cut, so a failure leaves it as it was.
   SDecoded const decoded(text);
@@ -156,13 +132,7 @@ CObjectWrapper CPFilesystemScriptablePlugin::writeFileBase64(CKXString const& pa
     trace.sendFormattedMessage("Vor_FK_FS Writing \"%s\" has failed.", path.c_str());
     return createResultObject(3, CObjectWrapper());
   }
-  CKXFileHandle file(status.isRegularFile() ? entry.openFile(O_WRONLY) : -1);
-  if (!file.isOpen() || !SandboxFiles::truncate(file)) {
-    trace.sendFormattedMessage("Vor_FK_FS Failed to open \"%s\" for writing.", path.c_str());
-    return createResultObject(3, CObjectWrapper());
-  }
-  if (!writeAll(trace, file, decoded.bytes, decoded.length)) {
-    trace.sendFormattedMessage("Vor_FK_FS Writing \"%s\" has failed.", path.c_str());
+  if (!rewriteFile(trace, target, decoded.bytes, decoded.length)) {
     return createResultObject(3, CObjectWrapper());
   }
   trace.sendFormattedMessage("Vor_FK_FS %d bytes was successfully written to \"%s\".",

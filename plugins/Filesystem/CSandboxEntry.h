@@ -15,6 +15,7 @@ class CSandboxEntry {
  public:
   CSandboxEntry(CKXString const& root, CKXString const& realPath);
 
+  CKXString const& getRoot() const { return mRoot; }
   CKXString const& getRealPath() const { return mRealPath; }
   bool isRoot() const { return mPlace == PLACE_ROOT; }
   bool isAboveRoot() const { return mPlace == PLACE_ABOVE; }
