@@ -5,11 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <string>
 
-#include "common/Framework/NPEntryPoints.h"
-#include "common/Plugin/FennickPlugin.h"
 #include "common/XPB/core/CXPBClientConnection.h"
 #include "interfaces/ClientRegistry.h"
 #include "interfaces/vehicle/CDCARQLMPiaOnlineProfileControlXPBProxy.h"
@@ -24,7 +21,7 @@
 #include "interfaces/vehicle/CSPRdcXPBProxy.h"
 #include "interfaces/vehicle/CSPTavikXPBProxy.h"
 #include "interfaces/vehicle/CSPUssoXPBProxy.h"
-#include "testing/plugin/CPluginTestFixture.h"
+#include "testing/plugin/TPluginRoad.h"
 #include "testing/services/simulated/CSimulatedAcm.h"
 #include "testing/services/simulated/CSimulatedCab.h"
 #include "testing/services/simulated/CSimulatedDumm.h"
@@ -42,25 +39,11 @@ namespace {
 
 char const kMimeType[] = "application/x-fennick-registry-road";
 
-// The page's plugin object: gives the test a live plugin instance.
-class CPRegistryRoadPlugin : public TScriptableObjectWithVersion<CPRegistryRoadPlugin> {
- public:
-  explicit CPRegistryRoadPlugin(CPluginInstanceProxy const& instance)
-      : TScriptableObjectWithVersion(instance, *this, "CPRegistryRoadPlugin", CKXVersion(1, 0, 0)) {
-  }
-};
-
 }  // namespace
 
-FENNICK_REGISTER_PLUGIN(CPRegistryRoadPlugin, kMimeType, false);
+FENNICK_REGISTER_PLUGIN(CPRoadPlugin, kMimeType, false);
 
 namespace {
-
-// What a handler saw: its value and the client sequence number of the request it answers.
-struct SSeen {
-  long long value = -1;
-  int sequenceNr = -2;
-};
 
 // One invoker per vehicle-side interface on the library's own clients, with the handler of
 // one answer each; everything runs on the plugin thread.
@@ -163,10 +146,11 @@ class CRegistryRoadTarget {
   }
 };
 
-class RegistryRoad : public CPluginTestFixture {
+class RegistryRoad : public TPluginRoad<CRegistryRoadTarget> {
  protected:
   RegistryRoad()
-      : mFennick(CSimulatedFennick::libraryRole()),
+      : TPluginRoad(kMimeType),
+        mFennick(CSimulatedFennick::libraryRole()),
         mMusic(CSimulatedMusic::libraryRole()),
         mStreaming(CSimulatedStreaming::libraryRole()),
         mUsso(CSimulatedUsso::libraryRole()),
@@ -180,27 +164,15 @@ class RegistryRoad : public CPluginTestFixture {
         mRdc(CSimulatedRdc::libraryRole()) {}
 
   void SetUp() override {
-    for (CSimulatedService* peer : peers()) ASSERT_TRUE(peer->up());
-    start({NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue});
-    ASSERT_FALSE(HasFatalFailure());
-    mPage = embed(kMimeType);
-    auto* plugin =
-        static_cast<CPRegistryRoadPlugin*>(CScriptableObjectBase::dynamicCast(mPage.toObject()));
+    ASSERT_TRUE(bringUpPeers());
+    CPRoadPlugin* plugin = embedRoadPlugin();
     ASSERT_NE(nullptr, plugin);
     mConnection = plugin->getInstance().getPlugin()->getXPBConnection();
     ASSERT_NE(nullptr, mConnection);
-    idle();
-    mTarget.reset(new CRegistryRoadTarget(plugin->getInstance()));
-  }
-  void TearDown() override {
-    mTarget.reset();
-    mPage = CVariant();
-    CPluginTestFixture::TearDown();
-    for (CSimulatedService* peer : peers()) peer->down();
-    idle();
+    buildTarget(*plugin);
   }
 
-  std::vector<CSimulatedService*> peers() {
+  std::vector<CSimulatedService*> peers() override {
     return {&mFennick, &mMusic,   &mStreaming, &mUsso, &mPia, &mTavik,
             &mCab,     &mTeleApp, &mDumm,      &mProv, &mAcm, &mRdc};
   }
@@ -230,8 +202,6 @@ class RegistryRoad : public CPluginTestFixture {
   CSimulatedAcm mAcm;
   CSimulatedRdc mRdc;
   CXPBClientConnection* mConnection = nullptr;
-  CVariant mPage;
-  std::unique_ptr<CRegistryRoadTarget> mTarget;
 };
 
 TEST_F(RegistryRoad, EveryVehicleClientConnectsUnderItsHeadUnitRole) {

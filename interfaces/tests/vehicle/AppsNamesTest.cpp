@@ -11,6 +11,7 @@
 #include "interfaces/vehicle/CDConnTRVProvDataModuleXPBProxy.h"
 #include "interfaces/vehicle/CDTeleAppCABXPBProxy.h"
 #include "interfaces/vehicle/CSPRdcXPBProxy.h"
+#include "testing/services/InterfaceNameTable.h"
 #include "testing/services/TProxyOnBus.h"
 
 namespace {
@@ -67,26 +68,8 @@ static_assert(std::is_same<decltype(&TeleApp::onAttr_MC_KML_OverlaySummaryUpdate
                                              XPB::DataStateType)>::value,
               "onAttr_MC_KML_OverlaySummaryUpdate");
 
-struct SName {
-  unsigned int id;
-  char const* name;
-};
-
-struct SInterface {
-  char const* serviceName;
-  int major;
-  int minor;
-  char const* (*toString)(unsigned int id);
-  std::vector<SName> names;
-};
-
-template <typename E, char const* (*ToString)(E)>
-char const* nameOf(unsigned int id) {
-  return ToString(static_cast<E>(id));
-}
-
 // Per range: the first and last id, the ids the interfaces single out, the next id.
-std::vector<SInterface> const kInterfaces = {
+std::vector<SInterfaceNames> const kInterfaces = {
     {"DConnQLMCAB",
      8,
      4,
@@ -177,15 +160,7 @@ std::vector<SInterface> const kInterfaces = {
 };
 
 TEST(AppsNames, EdgesOfEachRangeAndTheIdsOutsideThem) {
-  for (SInterface const& i : kInterfaces) {
-    std::vector<SName> names = i.names;
-    names.insert(names.end(), {{0x7FFFFFFEu, "UPD_ID_NOP"},
-                               {0xFFFFFFFEu, "UPD_ID_implVersion"},
-                               {0xFFFFFFFFu, "UPD_ID_NOP"}});
-    for (SName const& n : names) {
-      EXPECT_STREQ(i.toString(n.id), n.name) << i.serviceName << " " << std::hex << n.id;
-    }
-  }
+  expectUpdateNames(kInterfaces);
 }
 
 TEST(AppsNames, ServiceNamesVersionsAndTheTypeSetConstants) {
@@ -196,13 +171,7 @@ TEST(AppsNames, ServiceNamesVersionsAndTheTypeSetConstants) {
   TTestProxy<Rdc> rdc("RDC");
   TTestProxy<TeleApp> teleApp("CabInt");
   std::vector<CXPBClient*> const proxies = {&cab, &dumm, &prov, &acm, &rdc, &teleApp};
-  for (size_t k = 0; k < proxies.size(); ++k) {
-    SInterface const& i = kInterfaces[k];
-    EXPECT_STREQ(proxies[k]->getServiceName(), i.serviceName);
-    EXPECT_EQ(proxies[k]->getMajorVersion(), i.major) << i.serviceName;
-    EXPECT_EQ(proxies[k]->getMinorVersion(), i.minor) << i.serviceName;
-    EXPECT_STREQ(proxies[k]->getUpdateIDString(i.names[0].id), i.names[0].name);
-  }
+  expectProxiesOfRows(proxies, kInterfaces);
   EXPECT_STREQ(DConnTRVProvisioningTypes::TYPE_NAME, "DConnTRVProvisioningTypes");
   EXPECT_EQ(
       DConnTRVProvisioningTypes::MAJOR_VERSION * 10 + DConnTRVProvisioningTypes::MINOR_VERSION, 4);

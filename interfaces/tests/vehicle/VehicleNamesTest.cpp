@@ -9,6 +9,7 @@
 #include "interfaces/vehicle/CDMMQLMAuxiliaryInputXPBProxy.h"
 #include "interfaces/vehicle/CSPTavikXPBProxy.h"
 #include "interfaces/vehicle/CSPUssoXPBProxy.h"
+#include "testing/services/InterfaceNameTable.h"
 #include "testing/services/TProxyOnBus.h"
 
 namespace {
@@ -118,26 +119,8 @@ static_assert(
         std::is_same<std::underlying_type<MT::eContentType>::type, unsigned int>::value,
     "enumerations are 32 bits unsigned");
 
-struct SName {
-  unsigned int id;
-  char const* name;
-};
-
-struct SInterface {
-  char const* serviceName;
-  int major;
-  int minor;
-  char const* (*toString)(unsigned int id);
-  std::vector<SName> names;
-};
-
-template <typename E, char const* (*ToString)(E)>
-char const* nameOf(unsigned int id) {
-  return ToString(static_cast<E>(id));
-}
-
 // Per range: the first and last id, the next id; then the ids outside every range.
-std::vector<SInterface> const kInterfaces = {
+std::vector<SInterfaceNames> const kInterfaces = {
     {"DConnTRVFennick",
      1,
      7,
@@ -222,15 +205,7 @@ std::vector<SInterface> const kInterfaces = {
 };
 
 TEST(VehicleNames, EdgesOfEachRangeAndTheIdsOutsideThem) {
-  for (SInterface const& i : kInterfaces) {
-    std::vector<SName> names = i.names;
-    names.insert(names.end(), {{0x7FFFFFFEu, "UPD_ID_NOP"},
-                               {0xFFFFFFFEu, "UPD_ID_implVersion"},
-                               {0xFFFFFFFFu, "UPD_ID_NOP"}});
-    for (SName const& n : names) {
-      EXPECT_STREQ(i.toString(n.id), n.name) << i.serviceName << " " << std::hex << n.id;
-    }
-  }
+  expectUpdateNames(kInterfaces);
 }
 
 TEST(VehicleNames, ServiceNamesVersionsAndTheProxyTable) {
@@ -241,13 +216,7 @@ TEST(VehicleNames, ServiceNamesVersionsAndTheProxyTable) {
   TTestProxy<Pia> pia("PortationMaster");
   TTestProxy<Tavik> tavik("Tavik");
   std::vector<CXPBClient*> const proxies = {&fennick, &music, &streaming, &usso, &pia, &tavik};
-  for (size_t k = 0; k < proxies.size(); ++k) {
-    SInterface const& i = kInterfaces[k];
-    EXPECT_STREQ(proxies[k]->getServiceName(), i.serviceName);
-    EXPECT_EQ(proxies[k]->getMajorVersion(), i.major) << i.serviceName;
-    EXPECT_EQ(proxies[k]->getMinorVersion(), i.minor) << i.serviceName;
-    EXPECT_STREQ(proxies[k]->getUpdateIDString(i.names[0].id), i.names[0].name);
-  }
+  expectProxiesOfRows(proxies, kInterfaces);
   EXPECT_STREQ(DConnTRVFennick::SERVICE_NAME, "DConnTRVFennick");
   EXPECT_EQ(
       DMMQLMAuxiliaryInputTypes::MAJOR_VERSION * 10 + DMMQLMAuxiliaryInputTypes::MINOR_VERSION, 42);

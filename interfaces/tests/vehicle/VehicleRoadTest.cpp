@@ -4,36 +4,19 @@
 // role of their own, so that the library's own clients of these interfaces stay out of the way.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "common/Framework/NPEntryPoints.h"
-#include "common/Plugin/FennickPlugin.h"
-#include "common/XPB/core/TRoleName.h"
-#include "common/XPB/core/TXPBClientCreator.h"
 #include "interfaces/vehicle/CDCARQLMPiaOnlineProfileControlXPBProxy.h"
 #include "interfaces/vehicle/CDConnTRVFennickXPBProxy.h"
 #include "interfaces/vehicle/CDMMQLMAuxiliaryInputStreamingXPBProxy.h"
 #include "interfaces/vehicle/CDMMQLMAuxiliaryInputXPBProxy.h"
 #include "interfaces/vehicle/CSPTavikXPBProxy.h"
 #include "interfaces/vehicle/CSPUssoXPBProxy.h"
-#include "testing/plugin/CPluginTestFixture.h"
+#include "testing/plugin/TPluginRoad.h"
 #include "testing/services/simulated/CSimulatedFennick.h"
 #include "testing/services/simulated/CSimulatedMusic.h"
 #include "testing/services/simulated/CSimulatedPia.h"
 #include "testing/services/simulated/CSimulatedStreaming.h"
 #include "testing/services/simulated/CSimulatedTavik.h"
 #include "testing/services/simulated/CSimulatedUsso.h"
-
-#define FENNICK_ROAD_PROXY(Road, Generated, role) \
-  class Road : public Generated {                 \
-   public:                                        \
-    using Generated::Generated;                   \
-  };                                              \
-  template <>                                     \
-  char const* TRoleName<Road>::getRoleName() {    \
-    return role;                                  \
-  }                                               \
-  FENNICK_XPB_DEFINE_CLIENT_CREATOR(Road)
 
 FENNICK_ROAD_PROXY(CFennickRoadProxy, CDConnTRVFennickXPBProxy, "FennickXPB_road");
 FENNICK_ROAD_PROXY(CMusicRoadProxy, CDMMQLMAuxiliaryInputXPBProxy, "AuxInVD_road");
@@ -47,35 +30,15 @@ namespace {
 
 char const kRoadMimeType[] = "application/x-fennick-vehicle-road";
 
-// A member of the generated proxy, named as a member of the road proxy D.
-template <class D, class B, class R, class... A>
-R (D::*onRoad(R (B::*member)(A...)))
-(A...) {
-  return member;
-}
-
 namespace MT = DMMQLMAuxiliaryInputTypes;
 namespace RS = DMMQLMAuxiliaryInputStreaming;
 namespace PIA = DCARQLMPiaOnlineProfileControl;
 
-// The page's plugin object: gives the tests a live plugin instance.
-class CPVehicleRoadPlugin : public TScriptableObjectWithVersion<CPVehicleRoadPlugin> {
- public:
-  explicit CPVehicleRoadPlugin(CPluginInstanceProxy const& instance)
-      : TScriptableObjectWithVersion(instance, *this, "CPVehicleRoadPlugin", CKXVersion(1, 0, 0)) {}
-};
-
 }  // namespace
 
-FENNICK_REGISTER_PLUGIN(CPVehicleRoadPlugin, kRoadMimeType, false);
+FENNICK_REGISTER_PLUGIN(CPRoadPlugin, kRoadMimeType, false);
 
 namespace {
-
-// What a handler saw: its value and the client sequence number of the request it answers.
-struct SSeen {
-  long long value = -1;
-  int sequenceNr = -2;
-};
 
 // Handlers of the six interfaces, as a plugin writes them; everything runs on the plugin thread.
 class CRoadTarget {
@@ -183,10 +146,11 @@ class CRoadTarget {
   }
 };
 
-class VehicleRoad : public CPluginTestFixture {
+class VehicleRoad : public TPluginRoad<CRoadTarget> {
  protected:
   VehicleRoad()
-      : mFennick("FennickXPB_road"),
+      : TPluginRoad(kRoadMimeType),
+        mFennick("FennickXPB_road"),
         mMusic("AuxInVD_road"),
         mStreaming("AuxInVDStream_road"),
         mUsso("Usso_road"),
@@ -194,25 +158,13 @@ class VehicleRoad : public CPluginTestFixture {
         mTavik("Tavik_road") {}
 
   void SetUp() override {
-    start({NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue});
-    ASSERT_FALSE(HasFatalFailure());
-    mPage = embed(kRoadMimeType);
-    auto* plugin =
-        static_cast<CPVehicleRoadPlugin*>(CScriptableObjectBase::dynamicCast(mPage.toObject()));
+    CPRoadPlugin* plugin = embedRoadPlugin();
     ASSERT_NE(nullptr, plugin);
-    for (CSimulatedService* peer : peers()) ASSERT_TRUE(peer->up());
-    idle();
-    mTarget.reset(new CRoadTarget(plugin->getInstance()));
-  }
-  void TearDown() override {
-    mTarget.reset();
-    mPage = CVariant();
-    CPluginTestFixture::TearDown();
-    for (CSimulatedService* peer : peers()) peer->down();
-    idle();
+    ASSERT_TRUE(bringUpPeers());
+    buildTarget(*plugin);
   }
 
-  std::vector<CSimulatedService*> peers() {
+  std::vector<CSimulatedService*> peers() override {
     return {&mFennick, &mMusic, &mStreaming, &mUsso, &mPia, &mTavik};
   }
   // Until the handler has seen a value (a first one, or `value`).
@@ -229,8 +181,6 @@ class VehicleRoad : public CPluginTestFixture {
   CSimulatedUsso mUsso;
   CSimulatedPia mPia;
   CSimulatedTavik mTavik;
-  CVariant mPage;
-  std::unique_ptr<CRoadTarget> mTarget;
 };
 
 TEST_F(VehicleRoad, VehicleDataConnectionControlAndSpeed) {
