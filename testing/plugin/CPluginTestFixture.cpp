@@ -18,6 +18,7 @@ CPluginTestFixture::CPluginTestFixture() {
 CPluginTestFixture::~CPluginTestFixture() {}
 
 void CPluginTestFixture::TearDown() {
+  mPlugin = CVariant();
   // Shut-down's bounded wait for the bus thread runs on the real clock.
   mVirtualTime.reset();
   // As a browser's page thread would, run what is queued for the page before it goes.
@@ -73,6 +74,12 @@ testhost::CVariant CPluginTestFixture::embed(
   return object;
 }
 
+void CPluginTestFixture::embedPlugin(char const* mimeType,
+                                     testhost::CPluginModule::Parameters const& parameters) {
+  mPlugin = embed(mimeType, parameters);
+  ASSERT_TRUE(mPlugin.isObject());
+}
+
 testhost::CVariant CPluginTestFixture::call(CVariant const& object, char const* method,
                                             std::vector<CVariant> const& args, bool* succeeded) {
   CVariant result;
@@ -120,12 +127,15 @@ CTestService& CPluginTestFixture::service(char const* serviceName, char const* r
 
 void CPluginTestFixture::bringUp(CTestService& peer) {
   ASSERT_TRUE(peer.up());
-  idle();
-  mBrowser.pump();
+  settle();
 }
 
 void CPluginTestFixture::bringDown(CTestService& peer) {
   peer.down();
+  settle();
+}
+
+void CPluginTestFixture::settle() {
   idle();
   mBrowser.pump();
 }

@@ -23,7 +23,8 @@
 //   (Run policy) when the test pumps.
 // - mTrace captures every trace line of the process, the loaded module's included.
 // - start() loads the module through the loader (FENNICK_MODULE_PATH of the test, set by
-//   fennick_add_plugin) and initialises it; embed() puts a plugin object on the page.
+//   fennick_add_plugin) and initialises it; embed() puts a plugin object on the page, and
+//   embedPlugin() the test's one plugin object, mPlugin.
 // - service(name, role) plays a peer on the process's one bus; it goes down at tear-down.
 // - newCallback() is a page function that records its calls; waitForCalls() pumps until
 //   it has been called.
@@ -49,6 +50,9 @@ class CPluginTestFixture : public ::testing::Test {
              std::function<void(testhost::CTestBrowser&)> const& configure = {});
   // An embedded plugin object of `mimeType` with the embed parameters, or null.
   CVariant embed(char const* mimeType, testhost::CPluginModule::Parameters const& parameters = {});
+  // embed() as mPlugin, which tear-down releases first; a fatal failure when it is no object.
+  void embedPlugin(char const* mimeType,
+                   testhost::CPluginModule::Parameters const& parameters = {});
   testhost::CTestInstance* lastInstance() const {
     return mLastInstance;
   }
@@ -76,6 +80,8 @@ class CPluginTestFixture : public ::testing::Test {
   void bringDown(CTestService& peer);
   // Until nothing is queued or delivered on the bus.
   static void idle();
+  // idle(), then what the bus queued for the page has run.
+  void settle();
   bool pumpUntil(std::function<bool()> const& condition,
                  std::chrono::milliseconds bound = std::chrono::milliseconds(5000));
 
@@ -86,6 +92,7 @@ class CPluginTestFixture : public ::testing::Test {
 
  protected:
   testhost::CTestBrowser mBrowser;
+  CVariant mPlugin;
   CKXTraceCapture mTrace;
   std::unique_ptr<CKXVirtualTime> mVirtualTime;
   std::vector<std::unique_ptr<CTestService>> mServices;

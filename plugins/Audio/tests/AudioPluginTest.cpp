@@ -20,13 +20,8 @@ class AudioPluginTest : public CPluginTestFixture {
   void SetUp() override {
     start();
     mBrowser.setDefaultView(kWindowId, 0);
-    mPlugin = embed(kMimeType);
-    ASSERT_TRUE(mPlugin.isObject());
+    ASSERT_NO_FATAL_FAILURE(embedPlugin(kMimeType));
     for (CJSFunction*& callback : mCallbacks) callback = newCallback();
-  }
-  void TearDown() override {
-    mPlugin = CVariant();
-    CPluginTestFixture::TearDown();
   }
   void giveCallbacks(CVariant const& plugin, CVariant const& play, CVariant const& stop,
                      CVariant const& pause) {
@@ -51,7 +46,6 @@ class AudioPluginTest : public CPluginTestFixture {
   }
 
   CSimulatedPresCtrl mPresCtrl{CSimulatedPresCtrl::libraryRole()};
-  CVariant mPlugin;
   CJSFunction* mCallbacks[3] = {};  // play, stop, pause
 };
 
@@ -97,8 +91,7 @@ TEST_F(AudioPluginTest, EachActionCallsItsCallbackOnceWithoutArguments) {
     SCOPED_TRACE(action);
     inform(action);
     ASSERT_TRUE(waitForCalls(mCallbacks[action]));
-    idle();
-    mBrowser.pump();
+    settle();
     for (unsigned int other = 0; other < 3; ++other) {
       EXPECT_EQ(other == action ? 1u : 0u, mCallbacks[other]->callCount()) << other;
     }
@@ -164,8 +157,7 @@ TEST_F(AudioPluginTest, APlayCallbackThatEndsTheInstance) {
   });
   inform(0);
   inform(2);
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(1u, mCallbacks[0]->callCount());
   EXPECT_FALSE(instance->isAlive());
   EXPECT_EQ(0u, mCallbacks[2]->callCount());

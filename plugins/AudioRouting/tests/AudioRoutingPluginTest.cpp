@@ -14,16 +14,10 @@ class AudioRoutingPluginTest : public CPluginTestFixture {
  protected:
   void SetUp() override {
     start();
-    mPlugin = embed("application/x-trv-audioroutingplugin");
-    ASSERT_TRUE(mPlugin.isObject());
-  }
-  void TearDown() override {
-    mPlugin = CVariant();
-    CPluginTestFixture::TearDown();
+    embedPlugin("application/x-trv-audioroutingplugin");
   }
 
   CSimulatedPresCtrl mPresCtrl{CSimulatedPresCtrl::libraryRole()};
-  CVariant mPlugin;
 };
 
 TEST_F(AudioRoutingPluginTest, ShipsWithItsVersionAndMethod) {

@@ -51,20 +51,14 @@ class BAMPluginTest : public CPluginTestFixture {
 
   void SetUp() override {
     start();
-    mPlugin = embed(kMimeType);
-    ASSERT_TRUE(mPlugin.isObject());
-  }
-  void TearDown() override {
-    mPlugin = CVariant();
-    CPluginTestFixture::TearDown();
+    embedPlugin(kMimeType);
   }
   void bringUpAll() {
     ASSERT_TRUE(mRdc.up());
     ASSERT_TRUE(mDumm.up());
     ASSERT_TRUE(mFennick.up());
     ASSERT_TRUE(mPresCtrl.up());
-    idle();
-    mBrowser.pump();
+    settle();
   }
 
   // `method` of `plugin` with `arguments`, then ok and err.
@@ -160,7 +154,6 @@ class BAMPluginTest : public CPluginTestFixture {
   CSimulatedDumm mDumm{CSimulatedDumm::libraryRole()};
   CSimulatedFennick mFennick{CSimulatedFennick::libraryRole()};
   CSimulatedPresCtrl mPresCtrl{CSimulatedPresCtrl::libraryRole()};
-  CVariant mPlugin;
 };
 
 TEST_F(BAMPluginTest, ShipsInTheModuleWithItsVersionMethodsAndReadyFalse) {
@@ -389,8 +382,7 @@ TEST_F(BAMPluginTest, SurfaceErrorsMapToCodesAndAnUnknownOneAnswersNothing) {
   ASSERT_TRUE(pumpUntil([&] {
     return mTrace.containsText("Vor_FK_BAM response_GetSurfaceId(): surfaceId=0, errorCode=4");
   }));
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ("", result(unknown));
   EXPECT_EQ(0u, unknown.ok->callCount() + unknown.err->callCount());
 }
@@ -411,8 +403,7 @@ TEST_F(BAMPluginTest, RequestFailuresGiveCodesTwoAndThreeToTheirRequesterOnly) {
   ASSERT_TRUE(mRdc.waitForRequests(1, 5000));
   EXPECT_EQ("err({\"code\":2})", resultOf("getInstalledApps"));
   EXPECT_EQ("err({\"code\":3})", resultOf("getSurfaceID", {CVariant("app")}));
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(0u, held.ok->callCount() + held.err->callCount());
   // Each object logs the failure; only the requester has its record.
   EXPECT_EQ(2u, linesContaining("Vor_FK_BAM requestRDCMethodFailed(SeqNr="));
@@ -462,8 +453,7 @@ TEST_F(BAMPluginTest, ReadyFollowsItsValidUpdates) {
   size_t const before = notified->callCount();
   bringUpAll();
   ASSERT_TRUE(pumpUntil([&] { return property(mPlugin, "Ready") == CVariant(true); }));
-  idle();
-  mBrowser.pump();
+  settle();
   // The first value may reach the client twice (its subscription and the peer's start race);
   // every valid update notifies once.
   size_t const updates = mTrace.count("Vor_FK_BAM onReadyUpdate: value=1");
@@ -575,8 +565,7 @@ TEST_F(BAMDownloadTest, AnEventHandlerThatEndsTheInstanceEndsTheWalk) {
   });
   publishTransfers({transfer(1, 2, 100, 10), transfer(2, 2, 100, 20)});
   ASSERT_TRUE(pumpUntil([&] { return !instance->isAlive(); }));
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(1u, mEvents->callCount());
 }
 
@@ -596,8 +585,7 @@ TEST_F(BAMPluginTest, AnOkThatEndsTheInstanceIsSafeAndTheRestStaysUnanswered) {
   });
   ASSERT_TRUE(pumpUntil([&] { return !instance->isAlive(); }));
   mRdc.releaseHeld();
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(1u, removal.ok->callCount());
   EXPECT_EQ(0u, held.ok->callCount() + held.err->callCount());
 }
@@ -624,8 +612,7 @@ TEST_F(BAMPluginTest, DestructionWithRequestsPendingAndDownloadsMappedCallsNoOne
   EXPECT_TRUE(mTrace.containsText("Vor_FK_BAM Destructor completed"));
   publishTransfers({transfer(1, 2, 100, 10)});
   mRdc.releaseHeld();
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(0u, held.ok->callCount() + held.err->callCount() + unanswered.ok->callCount() +
                     unanswered.err->callCount() + events->callCount());
 }

@@ -62,12 +62,9 @@ class ConnectionDataPluginTest : public CPluginTestFixture {
 
   void SetUp() override {
     start();
-    mPlugin = embed(kMimeType);
-    ASSERT_TRUE(mPlugin.isObject());
+    embedPlugin(kMimeType);
   }
   void TearDown() override {
-    mPlugin = CVariant();
-    mVirtualTime.reset();
     CPluginTestFixture::TearDown();
     mAcm.down();
     idle();
@@ -76,14 +73,12 @@ class ConnectionDataPluginTest : public CPluginTestFixture {
   void bringUpAcm(SAcmScenario const& scenario = SAcmScenario()) {
     mAcm.setScenario(scenario);
     ASSERT_TRUE(mAcm.up());
-    idle();
-    mBrowser.pump();
+    settle();
   }
   // The service publishes `scenario`; its updates have reached the plugin.
   void publish(SAcmScenario const& scenario) {
     mAcm.setScenario(scenario);
-    idle();
-    mBrowser.pump();
+    settle();
   }
 
   static void expectStatus(CVariant const& object, SStatus const& expected) {
@@ -110,7 +105,6 @@ class ConnectionDataPluginTest : public CPluginTestFixture {
   }
 
   CSimulatedAcm mAcm;
-  CVariant mPlugin;
 };
 
 TEST_F(ConnectionDataPluginTest, StatusFollowsGrantAndDevice) {

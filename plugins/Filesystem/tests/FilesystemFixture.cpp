@@ -159,12 +159,10 @@ void FilesystemFixture::SetUp() {
   filesystemtest::writeDisk(outside() + "/secret", "outside");
   mHooks.reset(new filesystemtest::CTestHooks());
   start({NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue});
-  mPlugin = embed("application/x-trv-Filesystemplugin");
-  ASSERT_TRUE(mPlugin.isObject());
+  embedPlugin("application/x-trv-Filesystemplugin");
 }
 
 void FilesystemFixture::TearDown() {
-  mPlugin = CVariant();
   CPluginTestFixture::TearDown();
   mHooks.reset();
 }

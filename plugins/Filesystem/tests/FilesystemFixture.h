@@ -109,6 +109,5 @@ class FilesystemFixture : public CPluginTestFixture {
   static int errorCode(CVariant const& result) { return member(result, "errorCode").toInt(); }
   static CVariant data(CVariant const& result) { return member(result, "data"); }
 
-  CVariant mPlugin;
   std::unique_ptr<filesystemtest::CTestHooks> mHooks;
 };

@@ -44,10 +44,6 @@ class HMIPluginTest : public CPluginTestFixture {
     mSpeller.setScenario(scenario);
     settle();
   }
-  void settle() {
-    idle();
-    mBrowser.pump();
-  }
   // A page function that notes its name in mOrder when called.
   CJSFunction* noting(std::string const& name) {
     CJSFunction* function = newCallback();

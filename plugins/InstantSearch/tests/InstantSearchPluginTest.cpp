@@ -25,12 +25,7 @@ class InstantSearchPluginTest : public CPluginTestFixture {
     ids.nextPluginId = 5;
     mController.setScenario(ids);
     ASSERT_TRUE(mController.up());
-    mPlugin = embed(kMimeType);
-    ASSERT_TRUE(mPlugin.isObject());
-  }
-  void TearDown() override {
-    mPlugin = CVariant();
-    CPluginTestFixture::TearDown();
+    embedPlugin(kMimeType);
   }
 
   // The speller answers every open with a result, unless told otherwise.
@@ -40,10 +35,6 @@ class InstantSearchPluginTest : public CPluginTestFixture {
     mSpeller.setScenario(scenario);
     ASSERT_TRUE(mSpeller.up());
     settle();
-  }
-  void settle() {
-    idle();
-    mBrowser.pump();
   }
   // Full settings.
   testhost::CJSObject* settings() {
@@ -72,7 +63,6 @@ class InstantSearchPluginTest : public CPluginTestFixture {
 
   CSimulatedBrowserPlugin mController{CSimulatedBrowserPlugin::libraryRole()};
   CSimulatedSearchSpeller mSpeller{CSimulatedSearchSpeller::libraryRole()};
-  CVariant mPlugin;
 };
 
 TEST_F(InstantSearchPluginTest, FullSettingsGoOutInWireOrder) {

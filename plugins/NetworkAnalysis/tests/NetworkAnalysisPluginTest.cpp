@@ -54,21 +54,15 @@ class NetworkAnalysisPluginTest : public CPluginTestFixture {
 
   void SetUp() override {
     start();
-    mPlugin = embed(kMimeType);
-    ASSERT_TRUE(mPlugin.isObject());
+    embedPlugin(kMimeType);
   }
   void TearDown() override {
-    mPlugin = CVariant();
     CPluginTestFixture::TearDown();
     mAcm.down();
     mFennick.down();
     idle();
   }
 
-  void settle() {
-    idle();
-    mBrowser.pump();
-  }
   void bringUpAcm(SAcmScenario const& scenario) {
     mAcm.setScenario(scenario);
     ASSERT_TRUE(mAcm.up());
@@ -129,7 +123,6 @@ class NetworkAnalysisPluginTest : public CPluginTestFixture {
 
   CSimulatedAcm mAcm;
   CSimulatedFennick mFennick;
-  CVariant mPlugin;
 };
 
 TEST_F(NetworkAnalysisPluginTest, PropertyHoldsThreeUnknownDevicesFromTheStart) {

@@ -68,22 +68,15 @@ class ProvisioningPluginTest : public CPluginTestFixture {
 
   void SetUp() override {
     start();
-    mPlugin = embed(kMimeType);
-    ASSERT_TRUE(mPlugin.isObject());
+    embedPlugin(kMimeType);
   }
   void TearDown() override {
-    mPlugin = CVariant();
-    mVirtualTime.reset();
     CPluginTestFixture::TearDown();
     mProv.down();
     mFennick.down();
     idle();
   }
 
-  void settle() {
-    idle();
-    mBrowser.pump();
-  }
   // The service publishes `scenario` (brought up first when it is down).
   void publish(SProvScenario const& scenario) {
     mProv.setScenario(scenario);
@@ -118,7 +111,6 @@ class ProvisioningPluginTest : public CPluginTestFixture {
 
   CSimulatedProv mProv;
   CSimulatedFennick mFennick;
-  CVariant mPlugin;
 };
 
 TEST_F(ProvisioningPluginTest, PropertiesAreNullAtFirst) {

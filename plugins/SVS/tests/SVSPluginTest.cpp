@@ -22,10 +22,6 @@ char const kMimeType[] = "application/x-trv-speechcontrol";
 class SVSPluginTest : public CPluginTestFixture {
  protected:
   void SetUp() override { start(); }
-  void TearDown() override {
-    mPlugin = CVariant();
-    CPluginTestFixture::TearDown();
-  }
   // The registration peer answers every instance with 42.
   void bringUpRegistration() {
     SBrowserPluginScenario scenario;
@@ -37,8 +33,7 @@ class SVSPluginTest : public CPluginTestFixture {
   void embedListening() {
     bringUpRegistration();
     bringUp(mPresCtrl);
-    mPlugin = embed(kMimeType);
-    ASSERT_TRUE(mPlugin.isObject());
+    ASSERT_NO_FATAL_FAILURE(embedPlugin(kMimeType));
     ASSERT_TRUE(mPresCtrl.waitForSubscription(PresCtrl::UPD_ID_informationSvsPluginCallback, 5000));
   }
   // A window function of the page.
@@ -65,7 +60,6 @@ class SVSPluginTest : public CPluginTestFixture {
   int const mPluginThread = KXOperatingSystem::getCurrentTID();
   CSimulatedBrowserPlugin mRegistration{CSimulatedBrowserPlugin::libraryRole()};
   CSimulatedPresCtrl mPresCtrl{CSimulatedPresCtrl::libraryRole()};
-  CVariant mPlugin;
 };
 
 TEST_F(SVSPluginTest, ShipsWithItsVersionAndRegistersWhileItIsBuilt) {
@@ -189,8 +183,7 @@ TEST_F(SVSPluginTest, AWindowFunctionThatEndsTheInstance) {
   CJSFunction* info = windowFunction("SVSinfo");
   inform("onVoice");
   ASSERT_TRUE(waitForCalls(named));
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_FALSE(instance->isAlive());
   EXPECT_EQ(0u, info->callCount());
 }

@@ -20,24 +20,17 @@ class SocialMediaPluginTest : public CPluginTestFixture {
     ids.nextPluginId = 12;
     mController.setScenario(ids);
     ASSERT_TRUE(mController.up());
-    mPlugin = embed(kMimeType);
-    ASSERT_TRUE(mPlugin.isObject());
-  }
-  void TearDown() override {
-    mPlugin = CVariant();
-    CPluginTestFixture::TearDown();
+    embedPlugin(kMimeType);
   }
   void setIcon(char const* path, bool flag) {
     bool succeeded = false;
     call(mPlugin, "setBrowserAppsIcon", {CVariant(path), CVariant(flag)}, &succeeded);
     EXPECT_TRUE(succeeded);
-    idle();
-    mBrowser.pump();
+    settle();
   }
 
   CSimulatedBrowserPlugin mController{CSimulatedBrowserPlugin::libraryRole()};
   CSimulatedSocialmedia mApps{CSimulatedSocialmedia::libraryRole()};
-  CVariant mPlugin;
 };
 
 TEST_F(SocialMediaPluginTest, OnlyPathsInsideTheSandboxAreSent) {
@@ -91,8 +84,7 @@ TEST_F(SocialMediaPluginTest, AFailedRequestIsOnlyTraced) {
                                                                         XPB::RESULT_FAILED};
   mApps.setScenario(failing);
   ASSERT_TRUE(mApps.up());
-  idle();
-  mBrowser.pump();
+  settle();
   setIcon("/icons/apps.png", false);
   ASSERT_TRUE(
       pumpUntil([&] { return mTrace.containsText("Vor_FK_SM requestSetBrowserAppsIcon failed"); }));

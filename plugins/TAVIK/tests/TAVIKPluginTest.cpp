@@ -12,8 +12,7 @@ class TAVIKPluginTest : public CPluginTestFixture {
  protected:
   void SetUp() override {
     start();
-    mPlugin = embed(kMimeType);
-    ASSERT_TRUE(mPlugin.isObject());
+    ASSERT_NO_FATAL_FAILURE(embedPlugin(kMimeType));
     mJoyn = newCallback();
     mAppList = newCallback();
     call(mPlugin, "addNotificationOnEvent", {CVariant("JoynTrigger"), CVariant(mJoyn)});
@@ -21,17 +20,8 @@ class TAVIKPluginTest : public CPluginTestFixture {
     ASSERT_TRUE(mTavik.up());
     settle();
   }
-  void TearDown() override {
-    mPlugin = CVariant();
-    CPluginTestFixture::TearDown();
-  }
-  void settle() {
-    idle();
-    mBrowser.pump();
-  }
 
   CSimulatedTavik mTavik{CSimulatedTavik::libraryRole()};
-  CVariant mPlugin;
   CJSFunction* mJoyn = nullptr;
   CJSFunction* mAppList = nullptr;
 };

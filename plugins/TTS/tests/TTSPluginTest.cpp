@@ -19,12 +19,7 @@ class TTSPluginTest : public CPluginTestFixture {
  protected:
   void SetUp() override {
     start();
-    mPlugin = embed("application/x-trv-ttsplugin");
-    ASSERT_TRUE(mPlugin.isObject());
-  }
-  void TearDown() override {
-    mPlugin = CVariant();
-    CPluginTestFixture::TearDown();
+    embedPlugin("application/x-trv-ttsplugin");
   }
   // The registration peer gives the instance `pluginId`.
   void answerRegistrations(unsigned int pluginId) {
@@ -55,7 +50,6 @@ class TTSPluginTest : public CPluginTestFixture {
 
   CSimulatedBrowserPlugin mRegistration{CSimulatedBrowserPlugin::libraryRole()};
   CSimulatedBpcPluginController mBpc{CSimulatedBpcPluginController::libraryRole()};
-  CVariant mPlugin;
 };
 
 TEST_F(TTSPluginTest, ShipsWithItsVersionAndMethodsAndKeepsItsName) {
@@ -126,8 +120,7 @@ TEST_F(TTSPluginTest, OnlyAFailedReadoutIsWarnedOfAndThePageSeesNothing) {
   bringUp(mBpc);
   readout();
   ASSERT_TRUE(mBpc.waitForRequests(1, 5000));
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_FALSE(mTrace.containsText("Vor_FK_TTS requestReadOutPressed failed"));
   failedId = BpcPluginContoller::UPD_ID_requestReadOutPressed;
   readout();

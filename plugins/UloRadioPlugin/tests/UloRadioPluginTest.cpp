@@ -23,18 +23,12 @@ class UloRadioPluginTest : public CPluginTestFixture {
  protected:
   void SetUp() override {
     start();
-    mPlugin = embed(kMimeType);
-    ASSERT_TRUE(mPlugin.isObject());
-  }
-  void TearDown() override {
-    mPlugin = CVariant();
-    CPluginTestFixture::TearDown();
+    embedPlugin(kMimeType);
   }
   void bringUpBoth() {
     ASSERT_TRUE(mStreaming.up());
     ASSERT_TRUE(mFennick.up());
-    idle();
-    mBrowser.pump();
+    settle();
   }
 
   // A station object of the page with every field; `change` edits it before use.
@@ -75,7 +69,6 @@ class UloRadioPluginTest : public CPluginTestFixture {
 
   CSimulatedStreaming mStreaming{CSimulatedStreaming::libraryRole()};
   CSimulatedFennick mFennick{CSimulatedFennick::libraryRole()};
-  CVariant mPlugin;
 };
 
 TEST_F(UloRadioPluginTest, ShipsWithItsVersionMethodsAndNullStatusProperties) {
@@ -285,8 +278,7 @@ TEST_F(UloRadioPluginTest, BadStationsAreAnsweredWithNullAndKeepTheStatusCallbac
         "Vor_FK_UloRadio playRadioStation: convertJSObject2UloRadioType has failed"));
     mTrace.clear();
   }
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(1u, mStreaming.getRequestCount());
   // The status callbacks of the sent station stay.
   kept->clearCalls();
@@ -323,8 +315,7 @@ TEST_F(UloRadioPluginTest, StatusUpdatesReachThePropertiesAndTheStatusCallbacks)
   CJSFunction* replacement = newCallback();
   play(station(), newCallback(), CVariant(replacement), CVariant::null());
   ASSERT_TRUE(waitForCalls(replacement));
-  idle();
-  mBrowser.pump();
+  settle();
   size_t const bufferCalls = bufferStatus->callCount();
   mTrace.clear();
   SStreamingScenario scenario = mStreaming.getScenario();
@@ -380,8 +371,7 @@ TEST_F(UloRadioPluginTest, APropertyNotificationThatEndsTheInstanceEndsTheUpdate
   CJSFunction* bufferStatus = newCallback();
   play(station(), newCallback(), CVariant::null(), CVariant(bufferStatus));
   ASSERT_TRUE(waitForCalls(bufferStatus));
-  idle();
-  mBrowser.pump();
+  settle();
   CJSFunction* remover = newCallback();
   testhost::CTestInstance* instance = lastInstance();
   remover->setHandler([&](NPObject*, std::vector<CVariant> const& args, CVariant&) {
@@ -398,8 +388,7 @@ TEST_F(UloRadioPluginTest, APropertyNotificationThatEndsTheInstanceEndsTheUpdate
   scenario.bufferStatus.audioQueued = 9;
   mStreaming.setScenario(scenario);
   ASSERT_TRUE(pumpUntil([&] { return !instance->isAlive(); }));
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(before, bufferStatus->callCount());
   EXPECT_EQ(0u,
             mTrace.count("Vor_FK_Framework invokeDefault is called after plugin instance has been "

@@ -18,12 +18,7 @@ class ExamplePluginTest : public CPluginTestFixture {
  protected:
   void SetUp() override {
     start();
-    mPlugin = embed(kExamplePluginMimeType);
-    ASSERT_TRUE(mPlugin.isObject());
-  }
-  void TearDown() override {
-    mPlugin = CVariant();
-    CPluginTestFixture::TearDown();
+    embedPlugin(kExamplePluginMimeType);
   }
 
   CTestService& peer() { return service(FennickExample::SERVICE_NAME, "FennickExample"); }
@@ -40,8 +35,6 @@ class ExamplePluginTest : public CPluginTestFixture {
                       s.respond(request, FennickExample::UPD_ID_responseEcho, out);
                     });
   }
-
-  CVariant mPlugin;
 };
 
 TEST_F(ExamplePluginTest, EchoIsAnsweredThroughTheCallback) {
