@@ -38,12 +38,7 @@
 namespace {
 
 char const kMimeType[] = "application/x-fennick-registry-road";
-
-}  // namespace
-
 FENNICK_REGISTER_PLUGIN(CPRoadPlugin, kMimeType, false);
-
-namespace {
 
 // One invoker per vehicle-side interface on the library's own clients, with the handler of
 // one answer each; everything runs on the plugin thread.

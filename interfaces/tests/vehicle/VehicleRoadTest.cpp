@@ -29,16 +29,11 @@ FENNICK_ROAD_PROXY(CTavikRoadProxy, CSPTavikXPBProxy, "Tavik_road");
 namespace {
 
 char const kRoadMimeType[] = "application/x-fennick-vehicle-road";
+FENNICK_REGISTER_PLUGIN(CPRoadPlugin, kRoadMimeType, false);
 
 namespace MT = DMMQLMAuxiliaryInputTypes;
 namespace RS = DMMQLMAuxiliaryInputStreaming;
 namespace PIA = DCARQLMPiaOnlineProfileControl;
-
-}  // namespace
-
-FENNICK_REGISTER_PLUGIN(CPRoadPlugin, kRoadMimeType, false);
-
-namespace {
 
 // Handlers of the six interfaces, as a plugin writes them; everything runs on the plugin thread.
 class CRoadTarget {
