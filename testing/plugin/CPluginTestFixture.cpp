@@ -125,6 +125,13 @@ CTestService& CPluginTestFixture::service(char const* serviceName, char const* r
   return *mServices.back();
 }
 
+std::vector<unsigned char> CPluginTestFixture::lastPayload(CTestService& peer,
+                                                           unsigned int methodId) {
+  CReceivedRequest request;
+  EXPECT_TRUE(peer.getLastRequest(methodId, request));
+  return request.payload;
+}
+
 void CPluginTestFixture::bringUp(CTestService& peer) {
   ASSERT_TRUE(peer.up());
   settle();
@@ -152,4 +159,10 @@ bool CPluginTestFixture::pumpUntil(std::function<bool()> const& condition,
 CKXVirtualTime& CPluginTestFixture::useVirtualTime() {
   if (!mVirtualTime) mVirtualTime.reset(new CKXVirtualTime());
   return *mVirtualTime;
+}
+
+size_t CPluginTestFixture::linesContaining(char const* part) const {
+  size_t n = 0;
+  for (std::string const& line : mTrace.texts()) n += line.find(part) != std::string::npos;
+  return n;
 }

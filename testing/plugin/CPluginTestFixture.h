@@ -75,6 +75,8 @@ class CPluginTestFixture : public ::testing::Test {
   // A service for `serviceName` under `role`, kept for the test; the same object for the
   // same pair.
   CTestService& service(char const* serviceName, char const* role);
+  // The payload of the last request `methodId` that `peer` received (a failure when none).
+  static std::vector<unsigned char> lastPayload(CTestService& peer, unsigned int methodId);
   // Up (or down), and the bus has delivered the news.
   void bringUp(CTestService& peer);
   void bringDown(CTestService& peer);
@@ -86,6 +88,8 @@ class CPluginTestFixture : public ::testing::Test {
                  std::chrono::milliseconds bound = std::chrono::milliseconds(5000));
 
   CKXVirtualTime& useVirtualTime();
+  // The captured trace lines whose text contains `part`.
+  size_t linesContaining(char const* part) const;
 
  private:
   void waitForBusThread();

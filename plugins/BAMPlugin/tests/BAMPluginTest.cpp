@@ -121,16 +121,6 @@ class BAMPluginTest : public CPluginTestFixture {
     return "{" + out + "}";
   }
 
-  static Bytes lastPayload(CTestService& peer, unsigned int methodId) {
-    CReceivedRequest request;
-    EXPECT_TRUE(peer.getLastRequest(methodId, request));
-    return request.payload;
-  }
-  size_t linesContaining(char const* part) const {
-    size_t n = 0;
-    for (std::string const& line : mTrace.texts()) n += line.find(part) != std::string::npos;
-    return n;
-  }
   // Waits for the plugin to have handled `count` TransferSet updates in all.
   bool transferSetsHandled(size_t count) {
     return pumpUntil([&] {

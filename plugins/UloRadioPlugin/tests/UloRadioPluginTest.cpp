@@ -52,17 +52,6 @@ class UloRadioPluginTest : public CPluginTestFixture {
          &succeeded);
     EXPECT_TRUE(succeeded);
   }
-  // The payload of the last request `methodId` that `peer` received.
-  static Bytes lastPayload(CTestService& peer, unsigned int methodId) {
-    CReceivedRequest request;
-    EXPECT_TRUE(peer.getLastRequest(methodId, request));
-    return request.payload;
-  }
-  size_t linesContaining(char const* part) const {
-    size_t n = 0;
-    for (std::string const& line : mTrace.texts()) n += line.find(part) != std::string::npos;
-    return n;
-  }
   static CVariant success(CJSFunction const* callback, size_t n = 0) {
     return member(argument(callback, n), "success");
   }
