@@ -6,11 +6,6 @@
 
 #include <memory>
 
-#include "common/Framework/NPEntryPoints.h"
-#include "common/Framework/TScriptableObjectCreator.h"
-#include "common/Framework/TScriptableObjectWithVersion.h"
-#include "common/XPB/core/TRoleName.h"
-#include "common/XPB/core/TXPBClientCreator.h"
 #include "common/XPB/invokers/TXPBAsyncInvoker.h"
 #include "interfaces/browser/CDSCPBrowserXPBProxy.h"
 #include "interfaces/browser/CSPMainBrowserPresCtrlXPBProxy.h"
@@ -22,52 +17,18 @@
 #include "testing/host/CPluginModule.h"
 #include "testing/host/CTestBrowser.h"
 #include "testing/host/CVariant.h"
-#include "testing/plugin/CPluginTestFixture.h"
+#include "testing/plugin/TPluginRoad.h"
 #include "testing/services/CTestService.h"
 #include "testing/services/TProxyOnBus.h"
 
-class CDSCPBrowserRoadProxy : public CDSCPBrowserXPBProxy {
- public:
-  using CDSCPBrowserXPBProxy::CDSCPBrowserXPBProxy;
-};
-
-class CSPMainBrowserPresCtrlRoadProxy : public CSPMainBrowserPresCtrlXPBProxy {
- public:
-  using CSPMainBrowserPresCtrlXPBProxy::CSPMainBrowserPresCtrlXPBProxy;
-};
-
-template <>
-char const* TRoleName<CDSCPBrowserRoadProxy>::getRoleName() {
-  return "DSCPBrowser_road";
-}
-template <>
-char const* TRoleName<CSPMainBrowserPresCtrlRoadProxy>::getRoleName() {
-  return "Browser_road";
-}
-
-FENNICK_XPB_DEFINE_CLIENT_CREATOR(CDSCPBrowserRoadProxy);
-FENNICK_XPB_DEFINE_CLIENT_CREATOR(CSPMainBrowserPresCtrlRoadProxy);
+FENNICK_ROAD_PROXY(CDSCPBrowserRoadProxy, CDSCPBrowserXPBProxy, "DSCPBrowser_road");
+FENNICK_ROAD_PROXY(CSPMainBrowserPresCtrlRoadProxy, CSPMainBrowserPresCtrlXPBProxy, "Browser_road");
 
 namespace {
 
 char const kRoadMimeType[] = "application/x-fennick-browser-large-road";
 
-// A member of the generated proxy, named as a member of the road proxy D.
-template <class D, class B, class R, class... A>
-R (D::*onRoad(R (B::*member)(A...)))
-(A...) {
-  return member;
-}
-
-// The page's plugin object: gives the tests a live plugin instance.
-class CPBrowserLargeRoadPlugin : public TScriptableObjectWithVersion<CPBrowserLargeRoadPlugin> {
- public:
-  explicit CPBrowserLargeRoadPlugin(CPluginInstanceProxy const& instance)
-      : TScriptableObjectWithVersion(instance, *this, "CPBrowserLargeRoadPlugin",
-                                     CKXVersion(1, 0, 0)) {}
-};
-
-bool const sRegistered = registerScriptablePlugin<CPBrowserLargeRoadPlugin>(kRoadMimeType, false);
+FENNICK_REGISTER_PLUGIN(CPRoadPlugin, kRoadMimeType, false);
 
 // Handlers of both interfaces, as a plugin writes them; everything runs on the plugin thread.
 class CRoadTarget {
@@ -147,8 +108,7 @@ class BrowserLargeRoad : public CPluginTestFixture {
     ASSERT_FALSE(HasFatalFailure());
     page = embed(kRoadMimeType);
     ASSERT_TRUE(page.isObject());
-    plugin =
-        static_cast<CPBrowserLargeRoadPlugin*>(CScriptableObjectBase::dynamicCast(page.toObject()));
+    plugin = static_cast<CPRoadPlugin*>(CScriptableObjectBase::dynamicCast(page.toObject()));
     ASSERT_NE(nullptr, plugin);
     bringUp(browserService);
     bringUp(presentationService);
@@ -168,7 +128,7 @@ class BrowserLargeRoad : public CPluginTestFixture {
   CTestService& browserService;
   CTestService& presentationService;
   testhost::CVariant page;
-  CPBrowserLargeRoadPlugin* plugin = nullptr;
+  CPRoadPlugin* plugin = nullptr;
   std::unique_ptr<CRoadTarget> target;
 };
 

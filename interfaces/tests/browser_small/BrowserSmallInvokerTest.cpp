@@ -14,8 +14,6 @@
 #include "common/Framework/CPluginInstance.h"
 #include "common/Framework/TScriptableObjectCreator.h"
 #include "common/Framework/TScriptableObjectWithVersion.h"
-#include "common/XPB/core/TRoleName.h"
-#include "common/XPB/core/TXPBClientCreator.h"
 #include "common/XPB/invokers/TXPBAsyncInvoker.h"
 #include "interfaces/browser/BpcPluginContollerServiceCodec.h"
 #include "interfaces/browser/BpcSearchSpellerServiceCodec.h"
@@ -31,27 +29,15 @@
 #include "platform/xpb/CXPBOStream.h"
 #include "testing/host/CPluginModule.h"
 #include "testing/host/CTestBrowser.h"
-#include "testing/plugin/CPluginTestFixture.h"
+#include "testing/plugin/TPluginRoad.h"
 #include "testing/services/CTestService.h"
 
-// Thin subclasses of the generated proxies with roles of their own, so that clients of the
-// library's registry, once linked in, stay out of the way.
-#define BROWSER_SMALL_TEST_PROXY(NAME, BASE, ROLE) \
-  class NAME : public BASE {                       \
-   public:                                         \
-    using BASE::BASE;                              \
-  };                                               \
-  template <>                                      \
-  char const* TRoleName<NAME>::getRoleName() {     \
-    return ROLE;                                   \
-  }                                                \
-  FENNICK_XPB_DEFINE_CLIENT_CREATOR(NAME)
-
-BROWSER_SMALL_TEST_PROXY(CControllerTestProxy, CBpcPluginContollerXPBProxy,
-                         "BpcPluginController_test");
-BROWSER_SMALL_TEST_PROXY(CControlsTestProxy, CBrowserPluginControlsXPBProxy, "Fennick_test");
-BROWSER_SMALL_TEST_PROXY(CSpellerTestProxy, CBpcSearchSpellerXPBProxy, "BpcSearchSpeller_test");
-BROWSER_SMALL_TEST_PROXY(CSocialmediaTestProxy, CBpcSocialmediaXPBProxy, "BpcSocialmedia_test");
+// The generated proxies with roles of their own, so that clients of the library's registry,
+// once linked in, stay out of the way.
+FENNICK_ROAD_PROXY(CControllerTestProxy, CBpcPluginContollerXPBProxy, "BpcPluginController_test");
+FENNICK_ROAD_PROXY(CControlsTestProxy, CBrowserPluginControlsXPBProxy, "Fennick_test");
+FENNICK_ROAD_PROXY(CSpellerTestProxy, CBpcSearchSpellerXPBProxy, "BpcSearchSpeller_test");
+FENNICK_ROAD_PROXY(CSocialmediaTestProxy, CBpcSocialmediaXPBProxy, "BpcSocialmedia_test");
 
 namespace {
 
@@ -68,14 +54,6 @@ class CPBrowserSmallHostPlugin : public TScriptableObjectWithVersion<CPBrowserSm
 };
 
 bool const sRegistered = registerScriptablePlugin<CPBrowserSmallHostPlugin>(kHostMimeType, false);
-
-// A member of a generated proxy B, named as a member of its test subclass D (the invokers
-// take members of the proxy they serve).
-template <class D, class B, class R, class... A>
-R (D::*memberOf(R (B::*member)(A...)))
-(A...) {
-  return member;
-}
 
 struct SHandled {
   std::string line;
@@ -102,20 +80,20 @@ class CBrowserSideTarget {
         speller(instance, *this),
         socialmedia(instance, *this) {
     typedef CBrowserSideTarget Self;
-    controller.registerCallback(0x80000002u, memberOf<C>(&Controller::responseMemoryConsumption),
+    controller.registerCallback(0x80000002u, onRoad<C>(&Controller::responseMemoryConsumption),
                                 &Self::responseMemoryConsumption);
-    controller.registerCallback(0xC0000001u, memberOf<C>(&Controller::onCriticalMemoryStateUpdate),
+    controller.registerCallback(0xC0000001u, onRoad<C>(&Controller::onCriticalMemoryStateUpdate),
                                 &Self::onCriticalMemoryStateUpdate);
     // The focus is taken on the bus thread, as the plugins do.
     controls.registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK, 0x80000000u,
-                              memberOf<K>(&Controls::informationFocusChanged),
+                              onRoad<K>(&Controls::informationFocusChanged),
                               &Self::informationFocusChanged, false);
-    speller.registerCallback(0x80000000u, memberOf<S>(&Speller::responseOpenSearchSpeller),
+    speller.registerCallback(0x80000000u, onRoad<S>(&Speller::responseOpenSearchSpeller),
                              &Self::responseOpenSearchSpeller);
     speller.registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK, 0x80000001u,
-                             memberOf<S>(&Speller::informationSearchSpellerResult),
+                             onRoad<S>(&Speller::informationSearchSpellerResult),
                              &Self::informationSearchSpellerResult);
-    speller.registerCallback(0xC0000000u, memberOf<S>(&Speller::onDisplaySizeUpdate),
+    speller.registerCallback(0xC0000000u, onRoad<S>(&Speller::onDisplaySizeUpdate),
                              &Self::onDisplaySizeUpdate);
     socialmedia.registerAllRequestMethodsFailed(&Self::requestSocialmediaFailed);
   }
@@ -226,7 +204,7 @@ class BrowserSmallInvokers : public CPluginTestFixture {
 TEST_F(BrowserSmallInvokers, ControllerAnswersMemoryConsumptionAndCriticalState) {
   controllerService.onMethod(5, &answerMemoryConsumption);
   int const sequenceNr = target->controller.callRequest(
-      memberOf<CControllerTestProxy>(&CBpcPluginContollerXPBProxy::requestMemoryConsumption), 7);
+      onRoad<CControllerTestProxy>(&CBpcPluginContollerXPBProxy::requestMemoryConsumption), 7);
   ASSERT_GE(sequenceNr, 0);
   ASSERT_TRUE(pumpUntilHandled(1));
 
@@ -258,7 +236,7 @@ TEST_F(BrowserSmallInvokers, ControlsAnswerTheFocusStateOnTheBusThread) {
   });
   ASSERT_GE(
       target->controls.callRequest(
-          memberOf<CControlsTestProxy>(&CBrowserPluginControlsXPBProxy::requestFocusState), 100),
+          onRoad<CControlsTestProxy>(&CBrowserPluginControlsXPBProxy::requestFocusState), 100),
       0);
   // Nothing comes to the plugin thread: the bus delivers the answer itself.
   ASSERT_TRUE(CXPBBus::waitUntilIdle(5000));
@@ -292,7 +270,7 @@ TEST_F(BrowserSmallInvokers, SpellerAnswersOpenWithStatusResultAndSize) {
     s.setAttribute(0xC0000000u, size);
   });
   int const sequenceNr = target->speller.callRequest(
-      memberOf<CSpellerTestProxy>(&CBpcSearchSpellerXPBProxy::requestOpenSearchSpeller), 11u,
+      onRoad<CSpellerTestProxy>(&CBpcSearchSpellerXPBProxy::requestOpenSearchSpeller), 11u,
       static_cast<BPCCommonTypes::EBrowserCharacterSet>(480), 40, CKXString("Search"),
       static_cast<BPCCommonTypes::ETypewriterMode>(3), CKXString("typed"));
   ASSERT_GE(sequenceNr, 0);
@@ -307,7 +285,7 @@ TEST_F(BrowserSmallInvokers, SpellerAnswersOpenWithStatusResultAndSize) {
 TEST_F(BrowserSmallInvokers, SocialmediaFailureReachesTheRequestFailedHandler) {
   socialmediaService.onMethod(0, &refuseBrowserAppsIcon);
   int const sequenceNr = target->socialmedia.callRequest(
-      memberOf<CSocialmediaTestProxy>(&CBpcSocialmediaXPBProxy::requestSetBrowserAppsIcon),
+      onRoad<CSocialmediaTestProxy>(&CBpcSocialmediaXPBProxy::requestSetBrowserAppsIcon),
       CKXString("/mnt/icon.png"), true, 5);
   ASSERT_GE(sequenceNr, 0);
   ASSERT_TRUE(pumpUntilHandled(1));
