@@ -9,12 +9,12 @@
 
 extern char const kFilesystemPluginMimeType[];
 
+class CSandboxTarget;
+
 // The page's file store below the sandbox root. Every method takes sandbox paths, works at
 // once on local files and returns {"errorCode", "data"}; every path is reached through
 // descriptors that never follow a link (CSandboxEntry). Each object, when it goes, trims the
 // whole store to 10 MiB by removing its oldest files.
-class CSandboxTarget;
-
 class CPFilesystemScriptablePlugin
     : public TScriptableObjectWithVersion<CPFilesystemScriptablePlugin> {
  public:
