@@ -30,3 +30,12 @@ function run(body) {
     done();
   });
 }
+// Whether the call throws (a plugin call the library refuses does).
+function throws(call) {
+  try {
+    call();
+  } catch (error) {
+    return true;
+  }
+  return false;
+}
