@@ -43,8 +43,7 @@ class AuxinAnswersTest : public AuxinFixture {
   // Publishes the scenario and waits until the page has it.
   void publish(SMusicScenario const& scenario) {
     music().setScenario(scenario);
-    idle();
-    mBrowser.pump();
+    settle();
   }
 };
 

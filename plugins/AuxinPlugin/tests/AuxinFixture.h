@@ -71,11 +71,9 @@ class AuxinFixture : public CPluginTestFixture {
 
   void SetUp() override {
     start();
-    mPlugin = embed(kAuxinPluginMimeType);
-    ASSERT_TRUE(mPlugin.isObject());
+    embedPlugin(kAuxinPluginMimeType);
   }
   void TearDown() override {
-    mPlugin = CVariant();
     CPluginTestFixture::TearDown();
     mMusic.reset();
   }
@@ -84,16 +82,8 @@ class AuxinFixture : public CPluginTestFixture {
     if (!mMusic) mMusic.reset(new CSimulatedMusic(CSimulatedMusic::libraryRole()));
     return *mMusic;
   }
-  void musicUp() {
-    ASSERT_TRUE(music().up());
-    idle();
-    mBrowser.pump();
-  }
-  void musicDown() {
-    music().down();
-    idle();
-    mBrowser.pump();
-  }
+  void musicUp() { bringUp(music()); }
+  void musicDown() { bringDown(music()); }
 
   // Page values.
   CVariant object(Members const& members) {
@@ -148,6 +138,5 @@ class AuxinFixture : public CPluginTestFixture {
     return argument(callback, n, 1);
   }
 
-  CVariant mPlugin;
   std::unique_ptr<CSimulatedMusic> mMusic;
 };

@@ -97,17 +97,14 @@ TEST_F(AuxinPluginTest, DestroyedWithAnswersOnTheWayCallsNothing) {
   mPlugin = CVariant();
   mPageObjects.clear();
   music().releaseHeld();
-  idle();
-  mBrowser.pump();
+  settle();
 
   EXPECT_EQ(0u, held->callCount());
   EXPECT_EQ(0u, queued->callCount());
   EXPECT_EQ(1u, mode->callCount());
   EXPECT_TRUE(mTrace.containsText("Vor_FK_AuxinPlugin Auxin componentDisconnected received"));
   EXPECT_TRUE(mTrace.containsText("Vor_FK_AuxinPlugin Destructor completed"));
-  for (std::string const& text : mTrace.texts()) {
-    EXPECT_EQ(std::string::npos, text.find("after plugin instance has been destroyed")) << text;
-  }
+  EXPECT_EQ(0u, linesContaining("after plugin instance has been destroyed"));
   EXPECT_TRUE(mBrowser.violations().empty());
 }
 
@@ -136,8 +133,7 @@ TEST_F(AuxinPluginTest, ACallbackThatEndsTheInstanceStopsTheDelivery) {
   scenario.trackTime = DMMQLMAuxiliaryInputTypes::tTrackTime(5, 200);
   music().setScenario(scenario);
   ASSERT_TRUE(pumpUntil([&] { return ending->callCount() == 1; }));
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(0u, second->callCount());
   EXPECT_FALSE(instance->isAlive());
 }

@@ -814,8 +814,7 @@ TEST_F(AuxinRequestsTest, AFailedRequestAnswersWithBitFourOnceAndOnlyItsOwnCallb
   call(other, "GetObject", {CVariant(waiting), object({{"key", "k"}, {"requestID", "b"}})});
   CJSFunction* failed = request("GetCacheStatus", object({{"requestID", "a"}}));
   ASSERT_TRUE(waitForCalls(failed));
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(1u, failed->callCount());
   EXPECT_EQ("{\"result\":null,\"errorCode\":4}", json(answer(failed)));
   EXPECT_EQ(0u, waiting->callCount());

@@ -59,12 +59,9 @@ class BEVPluginTest : public CPluginTestFixture {
 
   void SetUp() override {
     start();
-    mPlugin = embed(kMimeType);
-    ASSERT_TRUE(mPlugin.isObject());
+    embedPlugin(kMimeType);
   }
   void TearDown() override {
-    mPlugin = CVariant();
-    mVirtualTime.reset();
     CPluginTestFixture::TearDown();
     mFennick.down();
     idle();
@@ -93,15 +90,12 @@ class BEVPluginTest : public CPluginTestFixture {
 
   void bringUpFennick(SFennickScenario const& scenario = SFennickScenario()) {
     mFennick.setScenario(scenario);
-    ASSERT_TRUE(mFennick.up());
-    idle();
-    mBrowser.pump();
+    bringUp(mFennick);
   }
   // The service publishes `scenario`; its updates have reached the plugin.
   void publish(SFennickScenario const& scenario) {
     mFennick.setScenario(scenario);
-    idle();
-    mBrowser.pump();
+    settle();
   }
 
   static void expectMembers(CVariant const& result, Members const& expected) {
@@ -128,7 +122,6 @@ class BEVPluginTest : public CPluginTestFixture {
 
   CSimulatedFennick mFennick;
   int const mPluginThread;
-  CVariant mPlugin;
 };
 
 struct SGetterCase {

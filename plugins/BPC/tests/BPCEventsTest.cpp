@@ -47,10 +47,6 @@ class BPCEventsTest : public BPCFixture {
     upAll();
   }
 
-  void settle() {
-    idle();
-    mBrowser.pump();
-  }
   // The events fired since the last call, in the order of kEvents, with the JSON text of
   // each argument ("" for none).
   std::string fired() {

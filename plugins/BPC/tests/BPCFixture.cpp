@@ -69,8 +69,7 @@ void BPCFixture::SetUp() {
   startModule();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(mRegistrar.up());
-  idle();
-  mBrowser.pump();
+  settle();
 }
 
 void BPCFixture::startModule() {
@@ -82,7 +81,6 @@ void BPCFixture::TearDown() {
   // clock past the bound of the bus thread's join at shut-down: real time from here.
   mPacer.release();
   mVirtualTime.reset();
-  mPlugin = CVariant();
   CPluginTestFixture::TearDown();
   for (CSimulatedService* peer : std::initializer_list<CSimulatedService*>{
            &mController, &mControls, &mPresCtrl, &mSocialmedia, &mBrowserEngine, &mRegistrar}) {
@@ -93,8 +91,7 @@ void BPCFixture::TearDown() {
 
 testhost::CVariant BPCFixture::embedBPC() {
   CVariant plugin = embed(kBPCMimeType);
-  idle();
-  mBrowser.pump();
+  settle();
   return plugin;
 }
 
@@ -103,8 +100,7 @@ void BPCFixture::upAll() {
            &mController, &mControls, &mPresCtrl, &mSocialmedia, &mBrowserEngine}) {
     ASSERT_TRUE(peer->up());
   }
-  idle();
-  mBrowser.pump();
+  settle();
 }
 
 CKXVirtualTime& BPCFixture::pace() {

@@ -84,5 +84,4 @@ class BPCFixture : public CPluginTestFixture {
   CSimulatedPresCtrl mPresCtrl;
   CSimulatedSocialmedia mSocialmedia;
   CSimulatedBrowser mBrowserEngine;
-  CVariant mPlugin;
 };

@@ -193,8 +193,7 @@ TEST_F(BPCFocusTest, DestructionWaitsForAFocusInformationUnderWayAndNothingRunsA
   instance->destroy();
   releaser.join();
   EXPECT_TRUE(released);
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_FALSE(capture.containsText("Vor_FK_BPC Browser focus status updated. New value is true"));
 }
 

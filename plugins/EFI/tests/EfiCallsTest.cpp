@@ -243,8 +243,7 @@ TEST_F(EfiCallsTest, ADownloadRunsFromItsURLToItsEnd) {
   SCabScenario cab = mCab.getScenario();
   cab.cabFileTransferStatus.cabId = 1;
   mCab.setScenario(cab);
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(2u, progress->callCount());
 }
 

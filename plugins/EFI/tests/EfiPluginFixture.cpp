@@ -11,20 +11,13 @@ char const kMimeType[] = "application/quorin-efi-plugin";
 void EfiPluginTest::SetUp() {
   mTeleApp.setConnectedAppsBackend(&mCab);
   start();
-  mPlugin = embed(kMimeType);
-  ASSERT_TRUE(mPlugin.isObject());
-}
-
-void EfiPluginTest::TearDown() {
-  mPlugin = CVariant();
-  CPluginTestFixture::TearDown();
+  embedPlugin(kMimeType);
 }
 
 void EfiPluginTest::bringUpTeleApp() {
   ASSERT_TRUE(mTeleApp.up());
   ASSERT_TRUE(mCab.up());
-  idle();
-  mBrowser.pump();
+  settle();
 }
 
 std::string EfiPluginTest::lastUrl() {

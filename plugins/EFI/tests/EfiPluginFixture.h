@@ -19,7 +19,6 @@ extern char const kMimeType[];
 class EfiPluginTest : public CPluginTestFixture {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   void bringUpTeleApp();
   // The URL of the last requestEfiFunctionSyncCall the tele-app service received.
@@ -34,7 +33,6 @@ class EfiPluginTest : public CPluginTestFixture {
   CSimulatedFennick mFennick{CSimulatedFennick::libraryRole()};
   CSimulatedUsso mUsso{CSimulatedUsso::libraryRole()};
   CSimulatedPia mPia{CSimulatedPia::libraryRole()};
-  CVariant mPlugin;
 };
 
 }  // namespace efitest

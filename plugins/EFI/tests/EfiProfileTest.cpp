@@ -36,17 +36,11 @@ class EfiProfileTest : public EfiPluginTest {
   void started(char const* operation, CJSFunction* callback, unsigned short cabId) {
     callOk("piaUploadHeader", {CVariant(operation), CVariant(callback)});
     std::string const received = "Vor_FK_EFI Received CabId " + std::to_string(cabId);
-    ASSERT_TRUE(pumpUntil([&] {
-      for (std::string const& line : mTrace.texts()) {
-        if (line.rfind(received, 0) == 0) return true;
-      }
-      return false;
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return linesContaining(received.c_str()) > 0; }));
   }
   void stepCab() {
     ASSERT_TRUE(mCab.step());
-    idle();
-    mBrowser.pump();
+    settle();
   }
   static CVariant status(CJSFunction const* callback, size_t n = 0) {
     return member(argument(callback, n), "status");
@@ -212,8 +206,7 @@ TEST_F(EfiProfileTest, OneObjectsFailedLogOutLeavesTheOthersPending) {
   callOk("ussoLogOut", {CVariant(failing)});
   ASSERT_TRUE(waitForCalls(failing));
   EXPECT_EQ(CVariant(-1), errorCode(failing));
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(0u, pending->callCount());
   CXPBOStream payload;
   SPUssoServiceCodec::writeResponseLogOut(payload, 0, 4);
@@ -265,8 +258,7 @@ TEST_F(EfiProfileTest, DestructionReleasesWhatWaits) {
   mCab.releaseHeld();
   mUsso.setScenario(SUssoScenario());
   mUsso.releaseHeld();
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(1u, callbacks[0]->callCount());
   for (int n = 1; n < 6; ++n) EXPECT_EQ(0u, callbacks[n]->callCount()) << n;
 }
@@ -284,8 +276,7 @@ TEST_F(EfiProfileTest, ACallbackMayEndTheInstanceInsideAnAnswer) {
   });
   callOk("getCruisingRange", {CVariant(callback)});
   ASSERT_TRUE(waitForCalls(callback));
-  idle();
-  mBrowser.pump();
+  settle();
 }
 
 TEST_F(EfiProfileTest, AProgressCallbackMayEndTheInstance) {
@@ -302,8 +293,7 @@ TEST_F(EfiProfileTest, AProgressCallbackMayEndTheInstance) {
   callOk("startFileDownload",
          {CVariant::null(), CVariant("http://h/f"), CVariant("/f"), CVariant(progress)});
   ASSERT_TRUE(waitForCalls(progress));
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(1u, progress->callCount());
 }
 

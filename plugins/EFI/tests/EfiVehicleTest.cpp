@@ -38,8 +38,7 @@ class EfiVehicleTest : public EfiPluginTest {
     STeleAppScenario scenario = mTeleApp.getScenario();
     scenario.overlaySummary = overlays;
     mTeleApp.setScenario(scenario);
-    idle();
-    mBrowser.pump();
+    settle();
   }
 };
 
@@ -62,8 +61,7 @@ TEST_F(EfiVehicleTest, PropertiesFollowValidValues) {
   mFennick.setScenario(scenario);
   ASSERT_TRUE(mFennick.up());
   ASSERT_TRUE(pumpUntil([&] { return property(mPlugin, "LoggedAs").isObject(); }));
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(3000000000.0, property(mPlugin, "kmlMapControlAppearanceStatus").toDouble());
   EXPECT_EQ(CVariant(2), property(mPlugin, "kmlMapControlMapModeStatus"));
   EXPECT_EQ(CVariant(true), property(mPlugin, "kmlMapControlViewEnableStatus"));
@@ -84,8 +82,7 @@ TEST_F(EfiVehicleTest, InvalidValuesLeaveThePropertiesAsTheyWere) {
   scenario.attributes[DConnTRVFennick::UPD_ID_HandBrake] = {true, XPB::DATA_STATE_INVALID};
   scenario.attributes[DConnTRVFennick::UPD_ID_KmlViewEnabled] = {true, XPB::DATA_STATE_INVALID};
   mFennick.setScenario(scenario);
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_TRUE(mTrace.containsText("Vor_FK_EFI HandBrake value is invalid"));
   EXPECT_EQ(CVariant(1), property(mPlugin, "HandBrake"));
   EXPECT_EQ(CVariant(false), property(mPlugin, "kmlMapControlViewEnableStatus"));
@@ -228,8 +225,7 @@ TEST_F(EfiVehicleTest, ACallbackThatEndsTheInstanceEndsTheWalk) {
   });
   publishOverlays(TKXVector<DTeleAppCAB::TKMLOverlay>());
   ASSERT_TRUE(waitForCalls(first));
-  idle();
-  mBrowser.pump();
+  settle();
   EXPECT_EQ(0u, second->callCount());
 }
 

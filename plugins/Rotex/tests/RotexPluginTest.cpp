@@ -46,15 +46,9 @@ class RotexPluginTest : public CPluginTestFixture {
     mController.setScenario(ids);
     ASSERT_TRUE(mController.up());
   }
-  void TearDown() override {
-    mPlugin = CVariant();
-    CPluginTestFixture::TearDown();
-  }
-
-  void embedPlugin() {
-    mPlugin = embed(kMimeType);
+  void embedPagingButton() {
+    embedPlugin(kMimeType);
     mInstance = lastInstance();
-    ASSERT_TRUE(mPlugin.isObject());
   }
   CSimulatedPluginControls& controls() { return mControls; }
   CSimulatedPresCtrl& presCtrl() { return mPresCtrl; }
@@ -62,7 +56,7 @@ class RotexPluginTest : public CPluginTestFixture {
   void upControls(SPluginControlsScenario scenario = silentFocus()) {
     mControls.setScenario(scenario);
     ASSERT_TRUE(mControls.up());
-    settle();
+    settleAll();
   }
   static SPluginControlsScenario silentFocus() {
     SPluginControlsScenario scenario;
@@ -70,9 +64,8 @@ class RotexPluginTest : public CPluginTestFixture {
     return scenario;
   }
   // Until the bus and the page's queue are quiet, and what the queue sent has arrived.
-  void settle() {
-    idle();
-    mBrowser.pump();
+  void settleAll() {
+    settle();
     idle();
   }
   size_t requestsOf(CTestService& peer, unsigned int methodId) {
@@ -83,7 +76,7 @@ class RotexPluginTest : public CPluginTestFixture {
   }
   void informFocus(bool focused, int windowId) {
     mControls.informFocus(focused, windowId);
-    settle();
+    settleAll();
   }
   // Sleeps of the plugin thread (this one) under virtual time.
   size_t pluginThreadSleeps() const {
@@ -100,13 +93,12 @@ class RotexPluginTest : public CPluginTestFixture {
   CSimulatedBrowserPlugin mController{CSimulatedBrowserPlugin::libraryRole()};
   CSimulatedPluginControls mControls{CSimulatedPluginControls::libraryRole()};
   CSimulatedPresCtrl mPresCtrl{CSimulatedPresCtrl::libraryRole()};
-  CVariant mPlugin;
   testhost::CTestInstance* mInstance = nullptr;
   int const mPluginThread = KXOperatingSystem::getCurrentTID();
 };
 
 TEST_F(RotexPluginTest, ShowsItsVersionAndKeepsItsName) {
-  embedPlugin();
+  embedPagingButton();
   EXPECT_EQ(CVariant("1.1"), property(mPlugin, "version"));
   EXPECT_EQ(CVariant(true), call(mPlugin, "setName", {CVariant("pager")}));
   EXPECT_EQ(CVariant("pager"), call(mPlugin, "getName"));
@@ -136,8 +128,8 @@ std::function<void(CXPBIStream&, Events&, int&)> decoder(Read read) {
 
 TEST_F(RotexPluginTest, ForwardingSendsTheWholeListOrNothing) {
   upControls();
-  embedPlugin();
-  settle();
+  embedPagingButton();
+  settleAll();
   SForwarder const forwarders[] = {
       {"forwardHardKeys", "hardKey", Controls::UPD_ID_requestForwardHardKeys,
        decoder<FennickTypes::HardKeysForwardsEvent_t>(&ControlsCodec::readRequestForwardHardKeys)},
@@ -227,7 +219,7 @@ TEST_F(RotexPluginTest, ForwardingSendsTheWholeListOrNothing) {
 
 TEST_F(RotexPluginTest, WithoutPeersNothingIsSent) {
   useVirtualTime();
-  embedPlugin();
+  embedPagingButton();
   testhost::CJSArray* empty = mBrowser.newArray();
   EXPECT_EQ(CVariant(false), call(mPlugin, "forwardMFLKeys", {CVariant(empty)}));
   EXPECT_TRUE(mTrace.containsText(
@@ -288,9 +280,9 @@ TEST_F(RotexPluginTest, SettersSayWhetherTheRequestLeft) {
          return pluginId;
        }},
   };
-  embedPlugin();
+  embedPagingButton();
   ASSERT_TRUE(mPresCtrl.up());
-  settle();
+  settleAll();
   for (SSetter const& setter : setters) {
     SCOPED_TRACE(std::string(setter.method) + " queued");
     EXPECT_EQ(CVariant(true), call(mPlugin, setter.method, setter.args));
@@ -316,7 +308,7 @@ TEST_F(RotexPluginTest, SettersSayWhetherTheRequestLeft) {
       "Parameter BrowserActive=true, PluginID = 4"));
   // The registration is done; the wait for a peer costs no time.
   mPresCtrl.down();
-  settle();
+  settleAll();
   useVirtualTime();
   for (SSetter const& setter : setters) {
     SCOPED_TRACE(std::string(setter.method) + " without its peer");
@@ -327,10 +319,10 @@ TEST_F(RotexPluginTest, SettersSayWhetherTheRequestLeft) {
 
 TEST_F(RotexPluginTest, ThePeersConnectionAsksForTheFocusOnce) {
   upControls(SPluginControlsScenario());
-  embedPlugin();
+  embedPagingButton();
   idle();
   EXPECT_EQ(0u, requestsOf(controls(), Controls::UPD_ID_requestFocusState));
-  settle();
+  settleAll();
   ASSERT_EQ(1u, requestsOf(controls(), Controls::UPD_ID_requestFocusState));
   CReceivedRequest request;
   ASSERT_TRUE(controls().getLastRequest(Controls::UPD_ID_requestFocusState, request));
@@ -341,17 +333,17 @@ TEST_F(RotexPluginTest, ThePeersConnectionAsksForTheFocusOnce) {
   EXPECT_EQ(kWindowId, windowId);
 
   mControls.down();
-  settle();
+  settleAll();
   upControls(SPluginControlsScenario());
   EXPECT_EQ(CVariant(true), call(mPlugin, "getBrowserFocusStatus"));
-  settle();
+  settleAll();
   EXPECT_EQ(1u, requestsOf(controls(), Controls::UPD_ID_requestFocusState));
 }
 
 TEST_F(RotexPluginTest, APeerThatConnectsLaterIsAskedToo) {
-  embedPlugin();
+  embedPagingButton();
   upControls();
-  settle();
+  settleAll();
   EXPECT_EQ(1u, requestsOf(controls(), Controls::UPD_ID_requestFocusState));
 }
 
@@ -360,11 +352,11 @@ TEST_F(RotexPluginTest, WithoutInformationTheFocusIsWaitedForOnce) {
   SPluginControlsScenario otherWindow;
   otherWindow.focusWindowId = kWindowId + 1;
   upControls(otherWindow);
-  embedPlugin();
+  embedPagingButton();
   CJSFunction* callback = newCallback();
   call(mPlugin, "addNotificationOnBrowserFocusStatusUpdate", {CVariant(callback)});
-  settle();
-  settle();
+  settleAll();
+  settleAll();
   ASSERT_EQ(1u, requestsOf(controls(), Controls::UPD_ID_requestFocusState));
   EXPECT_EQ(0u, callback->callCount());
   useVirtualTime();
@@ -385,8 +377,8 @@ TEST_F(RotexPluginTest, WithoutInformationTheFocusIsWaitedForOnce) {
 
 TEST_F(RotexPluginTest, InformationDuringTheThirdSleepEndsTheWait) {
   upControls();
-  embedPlugin();
-  settle();
+  embedPagingButton();
+  settleAll();
   CKXVirtualTime& time = useVirtualTime();
   size_t sleeps = 0;
   time.onSleep([&](size_t, unsigned int) {
@@ -402,8 +394,8 @@ TEST_F(RotexPluginTest, InformationDuringTheThirdSleepEndsTheWait) {
 
 TEST_F(RotexPluginTest, DeprecatedFocusNotifications) {
   upControls();
-  embedPlugin();
-  settle();
+  embedPagingButton();
+  settleAll();
   char const deprecated[] =
       "Vor_FK_Rotex This function is deprecated. Use corresponding function from BPC plugin "
       "instead.";
@@ -441,8 +433,8 @@ TEST_F(RotexPluginTest, DeprecatedFocusNotifications) {
 
 TEST_F(RotexPluginTest, ACallbackMayRemoveAnotherOrEndTheInstance) {
   upControls();
-  embedPlugin();
-  settle();
+  embedPagingButton();
+  settleAll();
   CJSFunction* first = newCallback();
   CJSFunction* second = newCallback();
   CJSFunction* third = newCallback();
@@ -494,8 +486,8 @@ class CHoldingCapture : public CKXTraceCapture {
 
 TEST_F(RotexPluginTest, TheObjectMayGoWhileTheBusThreadHandlesAFocusInformation) {
   upControls();
-  embedPlugin();
-  settle();
+  embedPagingButton();
+  settleAll();
   CTestLatch latch;
   {
     CHoldingCapture capture("Vor_FK_Rotex Browser focus state changed for window", latch,
