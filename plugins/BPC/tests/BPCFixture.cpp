@@ -58,8 +58,7 @@ void CMonitorPacer::release() {
 }
 
 BPCFixture::BPCFixture()
-    : mRegistrar(CSimulatedBrowserPlugin::libraryRole()),
-      mController(CSimulatedBpcPluginController::libraryRole()),
+    : mController(CSimulatedBpcPluginController::libraryRole()),
       mControls(CSimulatedPluginControls::libraryRole()),
       mPresCtrl(CSimulatedPresCtrl::libraryRole()),
       mSocialmedia(CSimulatedSocialmedia::libraryRole()),
@@ -68,8 +67,7 @@ BPCFixture::BPCFixture()
 void BPCFixture::SetUp() {
   startModule();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(mRegistrar.up());
-  settle();
+  bringUpRegistration(1);
 }
 
 void BPCFixture::startModule() {
@@ -83,7 +81,7 @@ void BPCFixture::TearDown() {
   mVirtualTime.reset();
   CPluginTestFixture::TearDown();
   for (CSimulatedService* peer : std::initializer_list<CSimulatedService*>{
-           &mController, &mControls, &mPresCtrl, &mSocialmedia, &mBrowserEngine, &mRegistrar}) {
+           &mController, &mControls, &mPresCtrl, &mSocialmedia, &mBrowserEngine, &mRegistration}) {
     peer->down();
   }
   idle();

@@ -8,10 +8,9 @@
 
 #include "platform/kx/testing/CKXVirtualCPUClock.h"
 #include "platform/xpb/CXPBIStream.h"
-#include "testing/plugin/CPluginTestFixture.h"
+#include "testing/plugin/CRegisteringPluginTestFixture.h"
 #include "testing/services/simulated/CSimulatedBpcPluginController.h"
 #include "testing/services/simulated/CSimulatedBrowser.h"
-#include "testing/services/simulated/CSimulatedBrowserPlugin.h"
 #include "testing/services/simulated/CSimulatedPluginControls.h"
 #include "testing/services/simulated/CSimulatedPresCtrl.h"
 #include "testing/services/simulated/CSimulatedSocialmedia.h"
@@ -53,7 +52,7 @@ class CMonitorPacer {
 // browser-side peers simulated under the library's roles. Only the registration peer is up
 // at first, so that instances get their plugin ids (1 for the first). The process CPU clock
 // is virtual and stands still unless a test moves it.
-class BPCFixture : public CPluginTestFixture {
+class BPCFixture : public CRegisteringPluginTestFixture {
  protected:
   BPCFixture();
   void SetUp() override;
@@ -78,7 +77,6 @@ class BPCFixture : public CPluginTestFixture {
 
   CKXVirtualCPUClock mCpu;
   CMonitorPacer mPacer;
-  CSimulatedBrowserPlugin mRegistrar;
   CSimulatedBpcPluginController mController;
   CSimulatedPluginControls mControls;
   CSimulatedPresCtrl mPresCtrl;

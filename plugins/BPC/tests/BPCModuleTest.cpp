@@ -20,7 +20,7 @@ TEST_F(BPCModuleTest, TheShippedObjectListsTheTypeAndMakesTheObjectThroughTheLoa
   EXPECT_TRUE(property(mPlugin, "browserAppCode").isNull());
   EXPECT_TRUE(property(mPlugin, "browserCurrentlyDisplayed").isNull());
   // The constructor registered the instance with the controller.
-  EXPECT_EQ(std::vector<unsigned int>{1}, mRegistrar.getScenario().registered);
+  EXPECT_EQ(std::vector<unsigned int>{1}, mRegistration.getScenario().registered);
 }
 
 // The module linked into this test, so that the test sets the browser identity it reads.

@@ -5,8 +5,7 @@
 
 #include "interfaces/browser/BpcSearchSpeller.h"
 #include "interfaces/vehicle/DConnTRVFennick.h"
-#include "testing/plugin/CPluginTestFixture.h"
-#include "testing/services/simulated/CSimulatedBrowserPlugin.h"
+#include "testing/plugin/CRegisteringPluginTestFixture.h"
 #include "testing/services/simulated/CSimulatedFennick.h"
 #include "testing/services/simulated/CSimulatedSearchSpeller.h"
 
@@ -14,14 +13,11 @@ namespace {
 
 char const kMimeType[] = "application/x-trv-hmiplugin";
 
-class HMIPluginTest : public CPluginTestFixture {
+class HMIPluginTest : public CRegisteringPluginTestFixture {
  protected:
   void SetUp() override {
     start();
-    SBrowserPluginScenario ids;
-    ids.nextPluginId = 7;
-    mController.setScenario(ids);
-    ASSERT_TRUE(mController.up());
+    bringUpRegistration(7);
     mSeven = embed(kMimeType);
     mSevenInstance = lastInstance();
     mEight = embed(kMimeType);
@@ -54,7 +50,6 @@ class HMIPluginTest : public CPluginTestFixture {
     return function;
   }
 
-  CSimulatedBrowserPlugin mController{CSimulatedBrowserPlugin::libraryRole()};
   CSimulatedSearchSpeller mSpeller{CSimulatedSearchSpeller::libraryRole()};
   CVariant mSeven;
   CVariant mEight;

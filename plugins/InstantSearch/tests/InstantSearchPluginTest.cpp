@@ -6,8 +6,7 @@
 #include "interfaces/browser/BpcSearchSpellerServiceCodec.h"
 #include "platform/xpb/CXPBIStream.h"
 #include "testing/host/CJSObject.h"
-#include "testing/plugin/CPluginTestFixture.h"
-#include "testing/services/simulated/CSimulatedBrowserPlugin.h"
+#include "testing/plugin/CRegisteringPluginTestFixture.h"
 #include "testing/services/simulated/CSimulatedSearchSpeller.h"
 
 namespace {
@@ -17,14 +16,11 @@ namespace Codec = BpcSearchSpellerServiceCodec;
 char const kMimeType[] = "application/x-trv-instantsearchplugin";
 unsigned int const kOpen = BpcSearchSpeller::UPD_ID_requestOpenSearchSpeller;
 
-class InstantSearchPluginTest : public CPluginTestFixture {
+class InstantSearchPluginTest : public CRegisteringPluginTestFixture {
  protected:
   void SetUp() override {
     start();
-    SBrowserPluginScenario ids;
-    ids.nextPluginId = 5;
-    mController.setScenario(ids);
-    ASSERT_TRUE(mController.up());
+    bringUpRegistration(5);
     embedPlugin(kMimeType);
   }
 
@@ -61,7 +57,6 @@ class InstantSearchPluginTest : public CPluginTestFixture {
     settle();
   }
 
-  CSimulatedBrowserPlugin mController{CSimulatedBrowserPlugin::libraryRole()};
   CSimulatedSearchSpeller mSpeller{CSimulatedSearchSpeller::libraryRole()};
 };
 

@@ -17,9 +17,8 @@
 #include "platform/xpb/CXPBOStream.h"
 #include "testing/host/CJSArray.h"
 #include "testing/host/CJSObject.h"
-#include "testing/plugin/CPluginTestFixture.h"
+#include "testing/plugin/CRegisteringPluginTestFixture.h"
 #include "testing/services/CTestLatch.h"
-#include "testing/services/simulated/CSimulatedBrowserPlugin.h"
 #include "testing/services/simulated/CSimulatedPluginControls.h"
 #include "testing/services/simulated/CSimulatedPresCtrl.h"
 
@@ -36,15 +35,12 @@ unsigned int const kPluginId = 4;
 using testhost::CVariant;
 typedef std::vector<std::pair<unsigned int, bool>> Events;
 
-class RotexPluginTest : public CPluginTestFixture {
+class RotexPluginTest : public CRegisteringPluginTestFixture {
  protected:
   void SetUp() override {
     start();
     mBrowser.setDefaultView(kWindowId, 0);
-    SBrowserPluginScenario ids;
-    ids.nextPluginId = kPluginId;
-    mController.setScenario(ids);
-    ASSERT_TRUE(mController.up());
+    bringUpRegistration(kPluginId);
   }
   void embedPagingButton() {
     embedPlugin(kMimeType);
@@ -90,7 +86,6 @@ class RotexPluginTest : public CPluginTestFixture {
     mPageObjects.clear();
   }
 
-  CSimulatedBrowserPlugin mController{CSimulatedBrowserPlugin::libraryRole()};
   CSimulatedPluginControls mControls{CSimulatedPluginControls::libraryRole()};
   CSimulatedPresCtrl mPresCtrl{CSimulatedPresCtrl::libraryRole()};
   testhost::CTestInstance* mInstance = nullptr;

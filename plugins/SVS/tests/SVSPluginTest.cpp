@@ -8,7 +8,7 @@
 #include "platform/kx/KXOperatingSystem.h"
 #include "platform/xpb/CXPBOStream.h"
 #include "testing/host/CJSWindow.h"
-#include "testing/plugin/CPluginTestFixture.h"
+#include "testing/plugin/CRegisteringPluginTestFixture.h"
 #include "testing/services/simulated/CSimulatedBrowserPlugin.h"
 #include "testing/services/simulated/CSimulatedPresCtrl.h"
 
@@ -19,19 +19,12 @@ namespace PresCtrl = SPMainBrowserPresCtrl;
 
 char const kMimeType[] = "application/x-trv-speechcontrol";
 
-class SVSPluginTest : public CPluginTestFixture {
+class SVSPluginTest : public CRegisteringPluginTestFixture {
  protected:
   void SetUp() override { start(); }
-  // The registration peer answers every instance with 42.
-  void bringUpRegistration() {
-    SBrowserPluginScenario scenario;
-    scenario.nextPluginId = 42;
-    mRegistration.setScenario(scenario);
-    bringUp(mRegistration);
-  }
   // Registration and presentation controller up, one object embedded and listening.
   void embedListening() {
-    bringUpRegistration();
+    bringUpRegistration(42);
     bringUp(mPresCtrl);
     ASSERT_NO_FATAL_FAILURE(embedPlugin(kMimeType));
     ASSERT_TRUE(mPresCtrl.waitForSubscription(PresCtrl::UPD_ID_informationSvsPluginCallback, 5000));
@@ -58,12 +51,11 @@ class SVSPluginTest : public CPluginTestFixture {
   }
 
   int const mPluginThread = KXOperatingSystem::getCurrentTID();
-  CSimulatedBrowserPlugin mRegistration{CSimulatedBrowserPlugin::libraryRole()};
   CSimulatedPresCtrl mPresCtrl{CSimulatedPresCtrl::libraryRole()};
 };
 
 TEST_F(SVSPluginTest, ShipsWithItsVersionAndRegistersWhileItIsBuilt) {
-  bringUpRegistration();
+  bringUpRegistration(42);
   mPlugin = embed(kMimeType);
   ASSERT_TRUE(mPlugin.isObject());
   EXPECT_EQ(CVariant("1.1"), property(mPlugin, "version"));

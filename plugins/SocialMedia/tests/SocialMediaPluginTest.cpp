@@ -4,22 +4,18 @@
 
 #include "common/FixedPaths/FixedPaths.h"
 #include "interfaces/browser/BpcSocialmedia.h"
-#include "testing/plugin/CPluginTestFixture.h"
-#include "testing/services/simulated/CSimulatedBrowserPlugin.h"
+#include "testing/plugin/CRegisteringPluginTestFixture.h"
 #include "testing/services/simulated/CSimulatedSocialmedia.h"
 
 namespace {
 
 char const kMimeType[] = "application/x-trv-socialmediaplugin";
 
-class SocialMediaPluginTest : public CPluginTestFixture {
+class SocialMediaPluginTest : public CRegisteringPluginTestFixture {
  protected:
   void SetUp() override {
     start();
-    SBrowserPluginScenario ids;
-    ids.nextPluginId = 12;
-    mController.setScenario(ids);
-    ASSERT_TRUE(mController.up());
+    bringUpRegistration(12);
     embedPlugin(kMimeType);
   }
   void setIcon(char const* path, bool flag) {
@@ -29,7 +25,6 @@ class SocialMediaPluginTest : public CPluginTestFixture {
     settle();
   }
 
-  CSimulatedBrowserPlugin mController{CSimulatedBrowserPlugin::libraryRole()};
   CSimulatedSocialmedia mApps{CSimulatedSocialmedia::libraryRole()};
 };
 

@@ -7,25 +7,18 @@
 #include "platform/kx/KXOperatingSystem.h"
 #include "platform/xpb/CXPBIStream.h"
 #include "platform/xpb/CXPBOStream.h"
-#include "testing/plugin/CPluginTestFixture.h"
+#include "testing/plugin/CRegisteringPluginTestFixture.h"
 #include "testing/services/simulated/CSimulatedBpcPluginController.h"
-#include "testing/services/simulated/CSimulatedBrowserPlugin.h"
 
 namespace {
 
 using testhost::CVariant;
 
-class TTSPluginTest : public CPluginTestFixture {
+class TTSPluginTest : public CRegisteringPluginTestFixture {
  protected:
   void SetUp() override {
     start();
     embedPlugin("application/x-trv-ttsplugin");
-  }
-  // The registration peer gives the instance `pluginId`.
-  void answerRegistrations(unsigned int pluginId) {
-    SBrowserPluginScenario scenario;
-    scenario.nextPluginId = pluginId;
-    mRegistration.setScenario(scenario);
   }
   void failReadouts() {
     SBpcPluginControllerScenario scenario;
@@ -48,7 +41,6 @@ class TTSPluginTest : public CPluginTestFixture {
     return pluginId;
   }
 
-  CSimulatedBrowserPlugin mRegistration{CSimulatedBrowserPlugin::libraryRole()};
   CSimulatedBpcPluginController mBpc{CSimulatedBpcPluginController::libraryRole()};
 };
 
@@ -63,8 +55,7 @@ TEST_F(TTSPluginTest, ShipsWithItsVersionAndMethodsAndKeepsItsName) {
 }
 
 TEST_F(TTSPluginTest, TheFirstReadoutRegistersAndEveryOneSendsTheId) {
-  answerRegistrations(42);
-  bringUp(mRegistration);
+  bringUpRegistration(42);
   bringUp(mBpc);
   // Embedding registered nothing.
   EXPECT_EQ(0u, mRegistration.getRequestCount());
@@ -78,8 +69,7 @@ TEST_F(TTSPluginTest, TheFirstReadoutRegistersAndEveryOneSendsTheId) {
 
 TEST_F(TTSPluginTest, WithoutTheControllerNothingIsSentAndNoIdAsked) {
   useVirtualTime();
-  answerRegistrations(42);
-  bringUp(mRegistration);
+  bringUpRegistration(42);
   readout();
   EXPECT_TRUE(mTrace.containsText(
       "Vor_FK_TTS readout: Interface cannot be called. Function has no effect."));
@@ -107,8 +97,7 @@ TEST_F(TTSPluginTest, WithoutTheRegistrationPeerTheReadoutCarriesZero) {
 }
 
 TEST_F(TTSPluginTest, OnlyAFailedReadoutIsWarnedOfAndThePageSeesNothing) {
-  answerRegistrations(42);
-  bringUp(mRegistration);
+  bringUpRegistration(42);
   // The controller fails the read-out under another request's id first, then under its own.
   std::atomic<unsigned int> failedId{BpcPluginContoller::UPD_ID_requestMemoryConsumption};
   mBpc.onMethod(BpcPluginContoller::UPD_ID_requestReadOutPressed,
@@ -130,8 +119,7 @@ TEST_F(TTSPluginTest, OnlyAFailedReadoutIsWarnedOfAndThePageSeesNothing) {
 }
 
 TEST_F(TTSPluginTest, AFailureQueuedForADestroyedInstanceDoesNotRun) {
-  answerRegistrations(42);
-  bringUp(mRegistration);
+  bringUpRegistration(42);
   failReadouts();
   bringUp(mBpc);
   readout();
