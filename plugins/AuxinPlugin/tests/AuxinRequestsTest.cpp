@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 #include "common/Framework/CPlugin.h"
 #include "common/Framework/CScriptableObjectBase.h"
@@ -81,6 +82,16 @@ std::string join(T const& first, R const&... rest) {
 
 typedef std::function<std::string(CXPBIStream&)> Decode;
 
+// Reads a request's arguments with the codec's reader and joins them in order.
+template <typename... A>
+Decode decoded(void (*read)(CXPBIStream const&, A&...)) {
+  return [read](CXPBIStream& in) {
+    std::tuple<A...> values{};
+    std::apply([&](A&... a) { read(in, a...); }, values);
+    return std::apply([](A const&... a) { return join(a...); }, values);
+  };
+}
+
 class AuxinRequestsTest : public AuxinFixture {
  protected:
   // What the service received for the request, decoded.
@@ -114,166 +125,58 @@ TEST_F(AuxinRequestsTest, EveryRequestReachesTheServiceWithItsArgumentsInOrder) 
                {"autoLoginIsActive", true},
                {"logonAction", 3},
                {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         CKXString u, r;
-         unsigned int p = 0;
-         bool a = false;
-         eLogonAction l{};
-         Codec::readRequestSetCurrentUser(in, u, p, a, l, r);
-         return join(u, p, a, l, r);
-       },
-       "u|4294967295|true|3|r"},
+       decoded(&Codec::readRequestSetCurrentUser), "u|4294967295|true|3|r"},
       {"DeleteContent", UPD_ID_requestDeleteContent,
        object({{"itemIDList", ids}, {"providerID", 2}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         TKXVector<CKXString> l;
-         unsigned int p = 0;
-         CKXString r;
-         Codec::readRequestDeleteContent(in, l, p, r);
-         return join(l, p, r);
-       },
-       "[a,b]|2|r"},
+       decoded(&Codec::readRequestDeleteContent), "[a,b]|2|r"},
       {"DeleteChannels", UPD_ID_requestDeleteChannels,
-       object({{"channelIDList",
-                array({object({{"objectID", "c1"}, {"providerID", 1}}),
-                       object({{"objectID", "c2"}, {"providerID", -1}})})},
+       object({{"channelIDList", array({object({{"objectID", "c1"}, {"providerID", 1}}),
+                                        object({{"objectID", "c2"}, {"providerID", -1}})})},
                {"deleteMode", 2},
                {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         TKXVector<tUniqueID> l;
-         eDeleteMode m{};
-         CKXString r;
-         Codec::readRequestDeleteChannels(in, l, m, r);
-         return join(l, m, r);
-       },
-       "[c1/1,c2/4294967295]|2|r"},
+       decoded(&Codec::readRequestDeleteChannels), "[c1/1,c2/4294967295]|2|r"},
       {"DeletePersonalProviderContent", UPD_ID_requestDeletePersonalProviderContent,
        object({{"userID", "u"}, {"providerID", 1}, {"deletionMode", -1}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         CKXString u, r;
-         unsigned int p = 0;
-         eDeletionMode m{};
-         Codec::readRequestDeletePersonalProviderContent(in, u, p, m, r);
-         return join(u, p, m, r);
-       },
-       "u|1|4294967295|r"},
+       decoded(&Codec::readRequestDeletePersonalProviderContent), "u|1|4294967295|r"},
       {"GetCacheStatus", UPD_ID_requestGetCacheStatus, object({{"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         CKXString r;
-         Codec::readRequestGetCacheStatus(in, r);
-         return join(r);
-       },
-       "r"},
+       decoded(&Codec::readRequestGetCacheStatus), "r"},
       {"ClearCache", UPD_ID_requestClearCache, object({{"capacity", -5}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         int c = 0;
-         CKXString r;
-         Codec::readRequestClearCache(in, c, r);
-         return join(c, r);
-       },
-       "-5|r"},
+       decoded(&Codec::readRequestClearCache), "-5|r"},
       {"GetContentForDeletion", UPD_ID_requestGetContentForDeletion,
        object({{"requiredCapacity", 100}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         int c = 0;
-         CKXString r;
-         Codec::readRequestGetContentForDeletion(in, c, r);
-         return join(c, r);
-       },
-       "100|r"},
+       decoded(&Codec::readRequestGetContentForDeletion), "100|r"},
       {"GetContentAvailability", UPD_ID_requestGetContentAvailability,
        object({{"itemIDList", ids}, {"providerID", 1}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         TKXVector<CKXString> l;
-         unsigned int p = 0;
-         CKXString r;
-         Codec::readRequestGetContentAvailability(in, l, p, r);
-         return join(l, p, r);
-       },
-       "[a,b]|1|r"},
+       decoded(&Codec::readRequestGetContentAvailability), "[a,b]|1|r"},
       {"GetContentAvailability2", UPD_ID_requestGetContentAvailability2,
        object({{"itemIDList", ids}, {"providerID", 1}, {"userID", "u"}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         TKXVector<CKXString> l;
-         unsigned int p = 0;
-         CKXString u, r;
-         Codec::readRequestGetContentAvailability2(in, l, p, u, r);
-         return join(l, p, u, r);
-       },
-       "[a,b]|1|u|r"},
+       decoded(&Codec::readRequestGetContentAvailability2), "[a,b]|1|u|r"},
       {"UpdateContentItem", UPD_ID_requestUpdateContentItem,
        object({{"itemList", array({item("i1")})}, {"providerID", 1}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         TKXVector<tItem> l;
-         unsigned int p = 0;
-         CKXString r;
-         Codec::readRequestUpdateContentItem(in, l, p, r);
-         return join(l, p, r);
-       },
-       "[" + kItem + "]|1|r"},
+       decoded(&Codec::readRequestUpdateContentItem), "[" + kItem + "]|1|r"},
       {"GetContentObjectMetadata", UPD_ID_requestGetContentObjectMetadata,
        object({{"itemID", "track1"}, {"providerID", 1}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         CKXString i, r;
-         unsigned int p = 0;
-         Codec::readRequestGetContentObjectMetadata(in, i, p, r);
-         return join(i, p, r);
-       },
-       "track1|1|r"},
+       decoded(&Codec::readRequestGetContentObjectMetadata), "track1|1|r"},
       {"GetChannelTracklist", UPD_ID_requestGetChannelTracklist,
        object({{"channelID", "channel1"},
                {"providerID", 1},
                {"startPos", 1},
                {"numberResults", 2},
                {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         CKXString c, r;
-         unsigned int p = 0;
-         int s = 0, n = 0;
-         Codec::readRequestGetChannelTracklist(in, c, p, s, n, r);
-         return join(c, p, s, n, r);
-       },
-       "channel1|1|1|2|r"},
+       decoded(&Codec::readRequestGetChannelTracklist), "channel1|1|1|2|r"},
       {"GetListIndex", UPD_ID_requestGetListIndex, object({{"queryID", 9}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         unsigned int q = 0;
-         CKXString r;
-         Codec::readRequestGetListIndex(in, q, r);
-         return join(q, r);
-       },
-       "9|r"},
+       decoded(&Codec::readRequestGetListIndex), "9|r"},
       {"ControlDownload", UPD_ID_requestControlDownload,
        object({{"itemID", "track1"}, {"control", 1}, {"providerID", 1}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         CKXString i, r;
-         eDownloadCtrl c{};
-         unsigned int p = 0;
-         Codec::readRequestControlDownload(in, i, c, p, r);
-         return join(i, c, p, r);
-       },
-       "track1|1|1|r"},
+       decoded(&Codec::readRequestControlDownload), "track1|1|1|r"},
       {"SetPlayPos", UPD_ID_requestSetPlayPos,
        object({{"pos", 1}, {"time", -1}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         int p = 0;
-         unsigned int t = 0;
-         CKXString r;
-         Codec::readRequestSetPlayPos(in, p, t, r);
-         return join(p, t, r);
-       },
-       "1|4294967295|r"},
+       decoded(&Codec::readRequestSetPlayPos), "1|4294967295|r"},
       {"SetPlaylist", UPD_ID_requestSetPlaylist,
        object({{"itemIDList", array({"track1", "x", "track2"})},
                {"providerID", 1},
                {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         TKXVector<CKXString> l;
-         unsigned int p = 0;
-         CKXString r;
-         Codec::readRequestSetPlaylist(in, l, p, r);
-         return join(l, p, r);
-       },
-       "[track1,x,track2]|1|r"},
+       decoded(&Codec::readRequestSetPlaylist), "[track1,x,track2]|1|r"},
       {"SetChannelMetadata", UPD_ID_requestSetChannelMetadata,
        object({{"channel", object({{"channelID", "ch"},
                                    {"type", 2},
@@ -286,31 +189,20 @@ TEST_F(AuxinRequestsTest, EveryRequestReachesTheServiceWithItsArgumentsInOrder) 
                                    {"coverartSmallURI", "S"}})},
                {"providerID", 1},
                {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         tChannel c;
-         unsigned int p = 0;
-         CKXString r;
-         Codec::readRequestSetChannelMetadata(in, c, p, r);
-         return join(c, p, r);
-       },
-       "ch:2:nm:12345:[" + kItem + "]:L:M:S:5|1|r"},
+       decoded(&Codec::readRequestSetChannelMetadata), "ch:2:nm:12345:[" + kItem + "]:L:M:S:5|1|r"},
       {"GetChannelMetadata", UPD_ID_requestGetChannelMetadata,
        object({{"channelID", "channel1"}, {"providerID", 1}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         CKXString c, r;
-         unsigned int p = 0;
-         Codec::readRequestGetChannelMetadata(in, c, p, r);
-         return join(c, p, r);
-       },
-       "channel1|1|r"},
+       decoded(&Codec::readRequestGetChannelMetadata), "channel1|1|r"},
       {"RenewChannel", UPD_ID_requestRenewChannel,
-       object({{"itemList", array({item("i1"), item("i2")})}, {"providerID", 1}, {"requestID", "r"}}),
+       object(
+           {{"itemList", array({item("i1"), item("i2")})}, {"providerID", 1}, {"requestID", "r"}}),
        [](CXPBIStream& in) {
          TKXVector<tItem> l;
          unsigned int p = 0;
          CKXString r;
          Codec::readRequestRenewChannel(in, l, p, r);
-         return join(static_cast<int>(l.size()), p, r) + "|" + text(l[0].itemID) + text(l[1].itemID);
+         return join(static_cast<int>(l.size()), p, r) + "|" + text(l[0].itemID) +
+                text(l[1].itemID);
        },
        "2|1|r|i1i2"},
       {"SetChannelWindow", UPD_ID_requestSetChannelWindow,
@@ -321,14 +213,7 @@ TEST_F(AuxinRequestsTest, EveryRequestReachesTheServiceWithItsArgumentsInOrder) 
                {"requestID", "r"},
                {"terminalID", 3},
                {"userID", "u"}}),
-       [](CXPBIStream& in) {
-         CKXString c, r, u;
-         TKXVector<tItem> l;
-         unsigned int p = 0, a = 0, t = 0;
-         Codec::readRequestSetChannelWindow(in, c, l, p, a, r, t, u);
-         return join(c, l, p, a, r, t, u);
-       },
-       "ch|[" + kItem + "]|1|2|r|3|u"},
+       decoded(&Codec::readRequestSetChannelWindow), "ch|[" + kItem + "]|1|2|r|3|u"},
       // No requestID.
       {"UpdatePlaylist", UPD_ID_requestUpdatePlaylist,
        object({{"itemIDList", ids}, {"providerID", 1}, {"pos", 0}, {"action", 2}}),
@@ -343,62 +228,21 @@ TEST_F(AuxinRequestsTest, EveryRequestReachesTheServiceWithItsArgumentsInOrder) 
        "[a,b]|1|0|2"},
       {"AddToPlaylist", UPD_ID_requestAddToPlaylist,
        object({{"itemIDList", ids}, {"providerID", 1}, {"pos", 1}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         TKXVector<CKXString> l;
-         unsigned int p = 0;
-         int pos = 0;
-         CKXString r;
-         Codec::readRequestAddToPlaylist(in, l, p, pos, r);
-         return join(l, p, pos, r);
-       },
-       "[a,b]|1|1|r"},
+       decoded(&Codec::readRequestAddToPlaylist), "[a,b]|1|1|r"},
       {"RemoveFromPlaylist", UPD_ID_requestRemoveFromPlaylist,
        object({{"posList", array({2, 0})}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         TKXVector<int> l;
-         CKXString r;
-         Codec::readRequestRemoveFromPlaylist(in, l, r);
-         return join(l, r);
-       },
-       "[2,0]|r"},
+       decoded(&Codec::readRequestRemoveFromPlaylist), "[2,0]|r"},
       {"SetTrackTime", UPD_ID_requestSetTrackTime, object({{"time", 30}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         unsigned int t = 0;
-         CKXString r;
-         Codec::readRequestSetTrackTime(in, t, r);
-         return join(t, r);
-       },
-       "30|r"},
+       decoded(&Codec::readRequestSetTrackTime), "30|r"},
       {"SkipTrack", UPD_ID_requestSkipTrack, object({{"offset", -1}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         int o = 0;
-         CKXString r;
-         Codec::readRequestSkipTrack(in, o, r);
-         return join(o, r);
-       },
-       "-1|r"},
+       decoded(&Codec::readRequestSkipTrack), "-1|r"},
       {"SetObject", UPD_ID_requestSetObject,
        object({{"key", "k"}, {"object", "o"}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         CKXString k, o, r;
-         Codec::readRequestSetObject(in, k, o, r);
-         return join(k, o, r);
-       },
-       "k|o|r"},
+       decoded(&Codec::readRequestSetObject), "k|o|r"},
       {"GetObject", UPD_ID_requestGetObject, object({{"key", "k"}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         CKXString k, r;
-         Codec::readRequestGetObject(in, k, r);
-         return join(k, r);
-       },
-       "k|r"},
+       decoded(&Codec::readRequestGetObject), "k|r"},
       {"DeleteObject", UPD_ID_requestDeleteObject, object({{"key", "k"}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         CKXString k, r;
-         Codec::readRequestDeleteObject(in, k, r);
-         return join(k, r);
-       },
-       "k|r"},
+       decoded(&Codec::readRequestDeleteObject), "k|r"},
       {"QueryMetadata", UPD_ID_requestQueryMetadata,
        object({{"maxNumberResults", 10},
                {"resultDataMask", array({"1", "4"})},
@@ -409,55 +253,21 @@ TEST_F(AuxinRequestsTest, EveryRequestReachesTheServiceWithItsArgumentsInOrder) 
                {"userID", "u"},
                {"providerID", 1},
                {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         int m = 0, s = 0, n = 0;
-         CKXBuffer rm, fm;
-         TKXVector<CKXString> f;
-         CKXString u, r;
-         unsigned int p = 0;
-         Codec::readRequestQueryMetadata(in, m, rm, fm, f, s, n, u, p, r);
-         return join(m, rm, fm, f, s, n, u, p, r);
-       },
-       "10|mask32{1,4,}|mask32{2,5,}|[b,a]|0|2|u|1|r"},
+       decoded(&Codec::readRequestQueryMetadata), "10|mask32{1,4,}|mask32{2,5,}|[b,a]|0|2|u|1|r"},
       {"GetMetadata", UPD_ID_requestGetMetadata,
        object({{"start", 0}, {"numberResult", 3}, {"queryID", -1}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         int s = 0, n = 0;
-         unsigned int q = 0;
-         CKXString r;
-         Codec::readRequestGetMetadata(in, s, n, q, r);
-         return join(s, n, q, r);
-       },
-       "0|3|4294967295|r"},
+       decoded(&Codec::readRequestGetMetadata), "0|3|4294967295|r"},
       {"GetSongsPlayedinLum", UPD_ID_requestGetSongsPlayedinLum, object({{"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         CKXString r;
-         Codec::readRequestGetSongsPlayedinLum(in, r);
-         return join(r);
-       },
-       "r"},
+       decoded(&Codec::readRequestGetSongsPlayedinLum), "r"},
       // Here channelIDList holds strings.
       {"CheckOfflineAvailabilityOfChannels", UPD_ID_requestCheckOfflineAvailabilityOfChannels,
        object({{"userID", "u"},
                {"providerID", 1},
                {"requestID", "r"},
                {"channelIDList", array({"channel1", "z"})}}),
-       [](CXPBIStream& in) {
-         CKXString u, r;
-         unsigned int p = 0;
-         TKXVector<CKXString> l;
-         Codec::readRequestCheckOfflineAvailabilityOfChannels(in, u, p, r, l);
-         return join(u, p, r, l);
-       },
-       "u|1|r|[channel1,z]"},
+       decoded(&Codec::readRequestCheckOfflineAvailabilityOfChannels), "u|1|r|[channel1,z]"},
       {"GetEntertainmentAPIVersion", UPD_ID_requestGetEntertainmentAPIVersion,
-       object({{"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         CKXString r;
-         Codec::readRequestGetEntertainmentAPIVersion(in, r);
-         return join(r);
-       },
-       "r"},
+       object({{"requestID", "r"}}), decoded(&Codec::readRequestGetEntertainmentAPIVersion), "r"},
       {"UpdateCoverart", UPD_ID_requestUpdateCoverart,
        object({{"channelID", "ch"},
                {"itemList", array({item("i1")})},
@@ -465,24 +275,10 @@ TEST_F(AuxinRequestsTest, EveryRequestReachesTheServiceWithItsArgumentsInOrder) 
                {"providerID", 1},
                {"userID", "u"},
                {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         CKXString c, u, r;
-         TKXVector<tItem> l;
-         unsigned int a = 0, p = 0;
-         Codec::readRequestUpdateCoverart(in, c, l, a, p, u, r);
-         return join(c, l, a, p, u, r);
-       },
-       "ch|[" + kItem + "]|2|1|u|r"},
+       decoded(&Codec::readRequestUpdateCoverart), "ch|[" + kItem + "]|2|1|u|r"},
       {"UpdateContentItemBookmarks", UPD_ID_requestUpdateContentItemBookmarks,
        object({{"itemList", array({item("i1")})}, {"providerID", 1}, {"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         TKXVector<tItem> l;
-         unsigned int p = 0;
-         CKXString r;
-         Codec::readRequestUpdateContentItemBookmarks(in, l, p, r);
-         return join(l, p, r);
-       },
-       "[" + kItem + "]|1|r"},
+       decoded(&Codec::readRequestUpdateContentItemBookmarks), "[" + kItem + "]|1|r"},
       {"SetPlaylistByQueryId", UPD_ID_requestSetPlaylistByQueryId,
        object({{"queryID", 4},
                {"providerID", 1},
@@ -490,84 +286,30 @@ TEST_F(AuxinRequestsTest, EveryRequestReachesTheServiceWithItsArgumentsInOrder) 
                {"requestID", "r"},
                {"start", 2},
                {"numberResult", 3}}),
-       [](CXPBIStream& in) {
-         unsigned int q = 0, p = 0;
-         CKXString u, r;
-         int s = 0, n = 0;
-         Codec::readRequestSetPlaylistByQueryId(in, q, p, u, r, s, n);
-         return join(q, p, u, r, s, n);
-       },
-       "4|1|u|r|2|3"},
+       decoded(&Codec::readRequestSetPlaylistByQueryId), "4|1|u|r|2|3"},
       {"GetPlaylist", UPD_ID_requestGetPlaylist,
        object({{"requestID", "r"}, {"startPos", 0}, {"numberResults", 2}}),
-       [](CXPBIStream& in) {
-         CKXString r;
-         int s = 0, n = 0;
-         Codec::readRequestGetPlaylist(in, r, s, n);
-         return join(r, s, n);
-       },
-       "r|0|2"},
+       decoded(&Codec::readRequestGetPlaylist), "r|0|2"},
       {"SetSkipMode", UPD_ID_requestSetSkipMode, object({{"requestID", "r"}, {"skipMode", 1}}),
-       [](CXPBIStream& in) {
-         CKXString r;
-         unsigned int m = 0;
-         Codec::readRequestSetSkipMode(in, r, m);
-         return join(r, m);
-       },
-       "r|1"},
+       decoded(&Codec::readRequestSetSkipMode), "r|1"},
       {"SetRepeatMode", UPD_ID_requestSetRepeatMode,
-       object({{"requestID", "r"}, {"repeatMode", 2}}),
-       [](CXPBIStream& in) {
-         CKXString r;
-         unsigned int m = 0;
-         Codec::readRequestSetRepeatMode(in, r, m);
-         return join(r, m);
-       },
+       object({{"requestID", "r"}, {"repeatMode", 2}}), decoded(&Codec::readRequestSetRepeatMode),
        "r|2"},
       {"SetPlaybackSpeed", UPD_ID_requestSetPlaybackSpeed,
        object({{"requestID", "r"}, {"playbackSpeed", -50}}),
-       [](CXPBIStream& in) {
-         CKXString r;
-         int s = 0;
-         Codec::readRequestSetPlaybackSpeed(in, r, s);
-         return join(r, s);
-       },
-       "r|-50"},
+       decoded(&Codec::readRequestSetPlaybackSpeed), "r|-50"},
       {"SetPlaybackMode", UPD_ID_requestSetPlaybackMode,
        object({{"requestID", "r"}, {"playbackMode", 3}}),
-       [](CXPBIStream& in) {
-         CKXString r;
-         unsigned int m = 0;
-         Codec::readRequestSetPlaybackMode(in, r, m);
-         return join(r, m);
-       },
-       "r|3"},
+       decoded(&Codec::readRequestSetPlaybackMode), "r|3"},
       {"GetNextRandomSong", UPD_ID_requestGetNextRandomSong, object({{"requestID", "r"}}),
-       [](CXPBIStream& in) {
-         CKXString r;
-         Codec::readRequestGetNextRandomSong(in, r);
-         return join(r);
-       },
-       "r"},
+       decoded(&Codec::readRequestGetNextRandomSong), "r"},
       // The request's names "combiListMode(LUM)".
       {"SetCombilistMode", UPD_ID_requestSetCombilistMode,
        object({{"requestID", "r"}, {"combiListMode", 1}, {"combiListModeLUM", 2}}),
-       [](CXPBIStream& in) {
-         CKXString r;
-         unsigned int m = 0, l = 0;
-         Codec::readRequestSetCombilistMode(in, r, m, l);
-         return join(r, m, l);
-       },
-       "r|1|2"},
+       decoded(&Codec::readRequestSetCombilistMode), "r|1|2"},
       {"GetFingerprint", UPD_ID_requestGetFingerprint,
        object({{"requestID", "r"}, {"fingerprintLength", 4}}),
-       [](CXPBIStream& in) {
-         CKXString r;
-         unsigned int l = 0;
-         Codec::readRequestGetFingerprint(in, r, l);
-         return join(r, l);
-       },
-       "r|4"},
+       decoded(&Codec::readRequestGetFingerprint), "r|4"},
   };
   ASSERT_EQ(44u, rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -655,13 +397,7 @@ TEST_F(AuxinRequestsTest, OptionalItemFieldsDefault) {
   ASSERT_TRUE(waitForCalls(callback));
   EXPECT_EQ(CVariant(0), member(answer(callback), "errorCode"));
   EXPECT_EQ("[i1:1:n1:n2:n3:n4:g:7:180:2:0:f:c:p:4:col:d:]|1|r",
-            received(UPD_ID_requestRenewChannel, [](CXPBIStream& in) {
-              TKXVector<tItem> l;
-              unsigned int p = 0;
-              CKXString r;
-              Codec::readRequestRenewChannel(in, l, p, r);
-              return join(l, p, r);
-            }));
+            received(UPD_ID_requestRenewChannel, decoded(&Codec::readRequestRenewChannel)));
 }
 
 // "channel.version": a page number to u64, saturated; a version that is not a number fails.
