@@ -33,6 +33,9 @@ void CPCABEFIFunctionURLHandler::appendEncodedValue(CKXString& out, CKXString co
   for (unsigned int i = 0; i < length; ++i) {
     char const* replacement = nullptr;
     switch (bytes[i]) {
+      case '%':
+        replacement = "%25";
+        break;
       case '&':
         replacement = "%26";
         break;
@@ -41,6 +44,12 @@ void CPCABEFIFunctionURLHandler::appendEncodedValue(CKXString& out, CKXString co
         break;
       case '\0':
         replacement = "%00";
+        break;
+      case '\r':
+        replacement = "%0D";
+        break;
+      case '\n':
+        replacement = "%0A";
         break;
       default:
         continue;

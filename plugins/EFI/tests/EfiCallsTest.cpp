@@ -95,7 +95,10 @@ TEST_F(EfiCallsTest, RequestURLsCarryTheInputsAndNothingThatChangesThem) {
        "function://vnd.TRV.Browser/StartGAV?URL=k=v&" + tail("StartGAV")},
       {"startGAV",
        {CVariant("%41")},
-       "function://vnd.TRV.Browser/StartGAV?URL=%41&" + tail("StartGAV")},
+       "function://vnd.TRV.Browser/StartGAV?URL=%2541&" + tail("StartGAV")},
+      {"startGAV",
+       {CVariant("l1\r\nl2")},
+       "function://vnd.TRV.Browser/StartGAV?URL=l1%0D%0Al2&" + tail("StartGAV")},
       {"startGAV",
        {CVariant("\xc3\xa4")},
        "function://vnd.TRV.Browser/StartGAV?URL=\xc3\xa4&" + tail("StartGAV")},
@@ -109,6 +112,27 @@ TEST_F(EfiCallsTest, RequestURLsCarryTheInputsAndNothingThatChangesThem) {
     std::string const url = lastUrl();
     EXPECT_EQ(c.url, url);
     EXPECT_EQ(url.find("&OK="), url.rfind("&OK=")) << url;
+  }
+}
+
+// A peer that decodes the values reads each one exactly as the page gave it, so values that
+// differ reach it different.
+TEST_F(EfiCallsTest, ADecodingPeerReadsEveryValueAsThePageGaveIt) {
+  bringUpTeleApp();
+  std::vector<std::string> const values = {
+      "a&b",        "a%26b", "a%2526b",  "50%",    "%",
+      "l1\r\nl2\n", "x#y",   "k=v&OK=x", "%0D%0A", std::string("a\0b", 3),
+      "\xc3\xa4+ ", ""};
+  int sent = 0;
+  for (std::string const& value : values) {
+    EXPECT_EQ(CVariant(true), callOk("startGAV", {CVariant::null(), CVariant(value)}));
+    ASSERT_TRUE(mTeleApp.waitForRequests(++sent, 5000));
+    CSimulatedTeleApp::SRequestUrl const read = CSimulatedTeleApp::readRequestUrl(lastUrl());
+    EXPECT_EQ("StartGAV", read.function);
+    ASSERT_EQ(1u, read.parameters.count("URL")) << value;
+    EXPECT_EQ(value, read.parameters.at("URL"));
+    EXPECT_EQ("about:evi.StartGAV.ok", read.parameters.at("OK")) << value;
+    EXPECT_EQ(3u, read.parameters.size()) << value;
   }
 }
 
