@@ -103,6 +103,8 @@ bool CPCABEFIFunctionURLHandler::parseResponseURL(CKXString const& answerUrl,
     return false;
   }
   ++position;
+  // One answer logs its first repeated name with the URL and only a count of the others.
+  unsigned int repeats = 0;
   while (position < length) {
     char const* const pieceStart = text + position;
     char const* ampersand = static_cast<char const*>(memchr(pieceStart, '&', length - position));
@@ -120,12 +122,19 @@ bool CPCABEFIFunctionURLHandler::parseResponseURL(CKXString const& answerUrl,
       name.append(pieceStart, pieceLength);
     }
     if (!parameters.insert(name, pieceValue)) {
-      trace.sendFormattedWarning(
-          "Vor_FK_EFI %s: Parameter %s is defined more than once in response URL %s",
-          mMethodName.c_str(), name.c_str(), text);
+      if (repeats++ == 0) {
+        trace.sendFormattedWarning(
+            "Vor_FK_EFI %s: Parameter %s is defined more than once in response URL %s",
+            mMethodName.c_str(), name.c_str(), text);
+      }
       success = false;
     }
     position = end + 1;
+  }
+  if (repeats > 1) {
+    trace.sendFormattedWarning(
+        "Vor_FK_EFI %s: %u more parameters are defined more than once in response URL",
+        mMethodName.c_str(), repeats - 1);
   }
   if (parameters.size() == 0) {
     trace.sendFormattedWarning("Vor_FK_EFI %s: Parameter list is empty", mMethodName.c_str());

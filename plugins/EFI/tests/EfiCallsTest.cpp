@@ -198,6 +198,43 @@ TEST_F(EfiCallsTest, AnswersReachTheCallbackAsAckDetailAndData) {
   EXPECT_TRUE(member(member(rejected, "data"), "status").isVoid());
 }
 
+// However many of its parameters repeat or are unexpected, one answer logs its URL a bounded
+// number of times: the first of each kind in full, then a count.
+TEST_F(EfiCallsTest, ALargeAnswerWritesABoundedLog) {
+  bringUpTeleApp();
+  std::string repeated = "Range=1";
+  std::string unexpected = "Range=1";
+  std::string mixed = "Range=1";
+  for (int n = 0; n < 1000; ++n) {
+    repeated += "&Range=2";
+    unexpected += "&x" + std::to_string(n) + "=1";
+    mixed += n % 2 == 0 ? "&Unit=3" : "&y" + std::to_string(n) + "=1";
+  }
+  // The answer's parameters, and the count line it ends with.
+  struct Case {
+    std::string parameters;
+    char const* count;
+  };
+  std::vector<Case> const cases = {
+      {repeated, "Vor_FK_EFI getCruisingRange: 999 more parameters are defined more than once"},
+      {unexpected, "Vor_FK_EFI getCruisingRange: 999 more unexpected parameters"},
+      {mixed, "Vor_FK_EFI getCruisingRange: 498 more parameters are defined more than once"},
+  };
+  for (Case const& c : cases) {
+    answer("GetCruisingRange", 1, c.parameters.c_str());
+    mTrace.clear();
+    CJSFunction* callback = newCallback();
+    CVariant const result = answered("getCruisingRange", {CVariant(callback)}, callback);
+    EXPECT_EQ(CVariant(1), member(member(result, "data"), "range"));
+    size_t bytes = 0;
+    for (std::string const& text : mTrace.texts()) bytes += text.size();
+    EXPECT_LE(bytes, 4 * c.parameters.size() + 8192) << c.count;
+    EXPECT_LE(linesContaining("is defined more than once in response URL"), 1u) << c.count;
+    EXPECT_LE(linesContaining("Unexpected parameter"), 1u) << c.count;
+    EXPECT_EQ(1u, linesContaining(c.count));
+  }
+}
+
 TEST_F(EfiCallsTest, AFailedRequestAnswersItsCallWithAckFalse) {
   STeleAppScenario scenario;
   scenario.requests[DTeleAppCAB::UPD_ID_requestEfiFunctionSyncCall] = {ERequestMode::FAIL, 3};
