@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/FixedPaths/FixedPaths.h"
+#include "interfaces/vehicle/DConnQLMCAB.h"
 #include "interfaces/vehicle/DTeleAppCAB.h"
 #include "plugins/EFI/tests/EfiPluginFixture.h"
 
@@ -306,6 +307,67 @@ TEST_F(EfiCallsTest, ADownloadRunsFromItsURLToItsEnd) {
   mCab.setScenario(cab);
   settle();
   EXPECT_EQ(2u, progress->callCount());
+}
+
+// Progress is 100 × processed ÷ total without overflow and 0 for a total of 0; a finished or
+// failed transfer ends the download, so a later report for its id reaches no one; without a
+// progress callback the window's function hears the reports.
+TEST_F(EfiCallsTest, DownloadProgressReachesItsCallbackUntilTheTransferEnds) {
+  answer("FileDownload", 1, "", 0);
+  bringUpTeleApp();
+  CJSFunction* window = newCallback();
+  mBrowser.window().set("EFIfileDownloadCallback", CVariant(static_cast<NPObject*>(window)));
+  struct SReport {
+    int progress;
+    int status;
+  };
+  struct Case {
+    char const* name;
+    unsigned int length;
+    unsigned int endStatus;
+    bool progressCallback;
+    std::vector<SReport> reports;
+  };
+  std::vector<Case> const cases = {
+      {"100 MB, 50 MB processed", 100000000u, 0, true, {{50, 1}, {100, 0}}},
+      {"4 GB, 2 GB processed", 4000000000u, 0, true, {{50, 1}, {100, 0}}},
+      {"total length 0", 0, 0, true, {{0, 1}, {0, 0}}},
+      {"failed", 100000, 2, true, {{50, 1}, {50, 2}}},
+      {"no progress callback", 100000, 0, false, {{50, 1}, {100, 0}}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCabScenario cab = mCab.getScenario();
+    cab.fileTransferLength = c.length;
+    cab.fileTransferEndStatus = c.endStatus;
+    mCab.setScenario(cab);
+    settle();
+    size_t const windowCalls = window->callCount();
+    CJSFunction* callback = newCallback();
+    CJSFunction* progress = newCallback();
+    CJSFunction* const hears = c.progressCallback ? progress : window;
+    size_t const before = hears->callCount();
+    EXPECT_EQ(CVariant(true), callOk("startFileDownload",
+                                     {CVariant(callback), CVariant("http://h/f"), CVariant("/f"),
+                                      c.progressCallback ? CVariant(progress) : CVariant::null()}));
+    ASSERT_TRUE(waitForCalls(callback));
+    CVariant const id = member(member(argument(callback), "data"), "downloadID");
+    ASSERT_TRUE(waitForCalls(hears, before + c.reports.size()));
+    for (size_t n = 0; n < c.reports.size(); ++n) {
+      EXPECT_EQ(id, argument(hears, before + n, 0)) << n;
+      EXPECT_EQ(CVariant(c.reports[n].progress), argument(hears, before + n, 1)) << n;
+      EXPECT_EQ(CVariant(c.reports[n].status), argument(hears, before + n, 2)) << n;
+    }
+    // A later report for the ended download.
+    cab = mCab.getScenario();
+    cab.cabFileTransferStatus.transferStatus = DConnQLMCAB::eTransferStatus(1);
+    mCab.setScenario(cab);
+    settle();
+    EXPECT_EQ(before + c.reports.size(), hears->callCount());
+    if (c.progressCallback) {
+      EXPECT_EQ(windowCalls, window->callCount());
+    }
+  }
 }
 
 TEST_F(EfiCallsTest, AppCodesAndSchemesAreChecked) {
