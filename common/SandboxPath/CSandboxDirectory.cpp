@@ -7,29 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/SandboxPath/SandboxDescriptors.h"
 #include "common/SandboxPath/SandboxFileHooks.h"
 #include "platform/kx/KXFileOperations.h"
 
-namespace {
-
-int const kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-
-// close() that keeps errno: a failure before it is what the caller reports.
-void closeKeepingError(int descriptor) {
-  int const error = errno;
-  ::close(descriptor);
-  errno = error;
-}
-
-int openAt(int directory, char const* name, int flags, mode_t mode) {
-  int descriptor;
-  do {
-    descriptor = openat(directory, name, flags, mode);
-  } while (descriptor < 0 && errno == EINTR);
-  return descriptor;
-}
-
-}  // namespace
+using SandboxDescriptors::closeKeepingError;
+using SandboxDescriptors::kDirectoryFlags;
+using SandboxDescriptors::openAt;
 
 CSandboxDirectory::CSandboxDirectory(CSandboxDirectory&& other) noexcept
     : mDescriptor(other.mDescriptor), mRealPath(static_cast<CKXString&&>(other.mRealPath)) {
