@@ -68,7 +68,7 @@ class CSandboxDirectory {
   // A walk over this directory's entries, on a stream of its own.
   CIterator entries() const;
   // Visits every entry below this directory, depth first, each directory's entries in the
-  // order it lists them. Whatever the depth, at most four descriptors are open beside this
+  // order it lists them. Whatever the depth, at most three descriptors are open beside this
   // one: a directory is entered from its parent and never through a link, and left through
   // its ".." only when that is still the directory it was entered from (device and inode);
   // otherwise that directory is opened again from this one, name by name, and must be the
