@@ -63,6 +63,12 @@ class CSandboxDirectory {
   // 0666 before the umask). The descriptor, or -1: anything but a regular file gives EINVAL
   // (EISDIR for a directory).
   int openFile(CKXString const& name, int flags) const;
+  // The regular file at the ordinary path `path`: its directory opened as openRoot opens one
+  // (links followed), the file itself as openFile opens it (a link, FIFO or device refused,
+  // never blocking). The descriptor, or -1.
+  static int openFileAt(CKXString const& path, int flags);
+  // The status of the file open as `descriptor` (its size now, whatever the path says).
+  static bool getOpenFileStatus(int descriptor, CKXFileStatus& status);
   // Removes entry `name`: a file or link, or with `directory` an empty directory.
   bool remove(CKXString const& name, bool directory) const;
   // A walk over this directory's entries, on a stream of its own.

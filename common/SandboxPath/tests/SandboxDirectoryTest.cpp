@@ -1,17 +1,17 @@
-// The walk of a whole tree below a sandbox directory, on a temporary root: every entry at any
-// depth on a few descriptors, links never entered, moved directories never left through their
-// new parent, and every entry that cannot be reached reported.
+// The sandbox directory on a temporary root: the walk of a whole tree (every entry at any depth
+// on a few descriptors, links never entered, moved directories never left through their new
+// parent, every entry that cannot be reached reported) and the opening of a file at a path.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -21,8 +21,10 @@
 
 #include "common/SandboxPath/CSandboxDirectory.h"
 #include "common/SandboxPath/SandboxFileHooks.h"
+#include "platform/kx/CKXFileHandle.h"
 #include "platform/kx/KXSafeDir.h"
 #include "platform/kx/testing/CKXDescriptorLimit.h"
+#include "testing/files/TestFiles.h"
 
 namespace {
 
@@ -38,20 +40,6 @@ std::vector<std::string> listed(int directory) {
   }
   if (stream != nullptr) closedir(stream);
   return names;
-}
-
-// Removes everything in `directory` (links not followed); EXPECTs every removal.
-void emptyDirectory(int directory) {
-  for (std::string const& name : listed(directory)) {
-    int const child = openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (child >= 0) {
-      emptyDirectory(child);
-      close(child);
-      EXPECT_EQ(0, unlinkat(directory, name.c_str(), AT_REMOVEDIR)) << name;
-    } else {
-      EXPECT_EQ(0, unlinkat(directory, name.c_str(), 0)) << name;
-    }
-  }
 }
 
 // The number of open descriptors of the process numbered below 128 (those a walk under a
@@ -120,25 +108,19 @@ class CRecorder : public ISandboxTreeVisitor {
   int mostOpen = 0;
 };
 
-class SandboxDirectoryWalkTest : public ::testing::Test {
+class SandboxDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/fennick-walk-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    mTop = pattern;
-    mTopDescriptor = open(pattern, O_RDONLY | O_DIRECTORY);
+    mTop = mTemporary.path();
+    ASSERT_FALSE(mTop.empty());
+    mTopDescriptor = open(mTop.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(mTopDescriptor, 0);
     mRoot = makeAt(mTopDescriptor, "root");
     mOutside = makeAt(mTopDescriptor, "outside");
   }
   void TearDown() override {
-    for (int descriptor : {mRoot, mOutside}) {
+    for (int descriptor : {mRoot, mOutside, mTopDescriptor}) {
       if (descriptor >= 0) close(descriptor);
-    }
-    if (mTopDescriptor >= 0) {
-      emptyDirectory(mTopDescriptor);
-      close(mTopDescriptor);
-      EXPECT_EQ(0, rmdir(mTop.c_str())) << mTop;
     }
   }
 
@@ -163,13 +145,14 @@ class SandboxDirectoryWalkTest : public ::testing::Test {
     return recorder;
   }
 
+  testfiles::CTestTemporaryDirectory mTemporary;
   std::string mTop;
   int mTopDescriptor = -1;
   int mRoot = -1;
   int mOutside = -1;
 };
 
-TEST_F(SandboxDirectoryWalkTest, DeepTreesAreWalkedWholeInOrderOnAFewDescriptors) {
+TEST_F(SandboxDirectoryTest, DeepTreesAreWalkedWholeInOrderOnAFewDescriptors) {
   // 600 levels, each with a file of its depth's size; the old two descriptors per level would
   // stop near level 30 under a limit of 64.
   int const depth = 600;
@@ -207,7 +190,7 @@ TEST_F(SandboxDirectoryWalkTest, DeepTreesAreWalkedWholeInOrderOnAFewDescriptors
   EXPECT_EQ(before, openDescriptors());
 }
 
-TEST_F(SandboxDirectoryWalkTest, LinksAreVisitedAsThemselvesAndNeverEntered) {
+TEST_F(SandboxDirectoryTest, LinksAreVisitedAsThemselvesAndNeverEntered) {
   writeAt(mOutside, "secret", "outside");
   int const inner = makeAt(mRoot, "d");
   writeAt(inner, "f", "inside");
@@ -228,7 +211,7 @@ TEST_F(SandboxDirectoryWalkTest, LinksAreVisitedAsThemselvesAndNeverEntered) {
   EXPECT_TRUE(recorder.left.empty());
 }
 
-TEST_F(SandboxDirectoryWalkTest, ADirectoryMovedOutDuringTheWalkIsNotLeftThroughItsNewParent) {
+TEST_F(SandboxDirectoryTest, ADirectoryMovedOutDuringTheWalkIsNotLeftThroughItsNewParent) {
   // /a holds files x0 to x9 and a directory listed before at least one of them; while the walk
   // is inside that directory it is moved out of the root. Its ".." then names the outside
   // directory, where none of the names of /a that are still to come exist.
@@ -265,7 +248,7 @@ TEST_F(SandboxDirectoryWalkTest, ADirectoryMovedOutDuringTheWalkIsNotLeftThrough
   EXPECT_EQ(13u, recorder.visited.size());
 }
 
-TEST_F(SandboxDirectoryWalkTest, ADirectoryFoundOnNeitherRoadIsLeftOutWithItsLastEntries) {
+TEST_F(SandboxDirectoryTest, ADirectoryFoundOnNeitherRoadIsLeftOutWithItsLastEntries) {
   // While the walk is in /a/b/c, c is moved out and b replaced by another directory: the
   // walk can return to b neither through c's ".." nor from the root; it goes on in /a.
   int const a = makeAt(mRoot, "a");
@@ -290,7 +273,7 @@ TEST_F(SandboxDirectoryWalkTest, ADirectoryFoundOnNeitherRoadIsLeftOutWithItsLas
   EXPECT_EQ(1u, recorder.sizes.count(real("/a/after")));
 }
 
-TEST_F(SandboxDirectoryWalkTest, AnEntryThatCannotBeReachedIsLeftOutAndTheWalkGoesOn) {
+TEST_F(SandboxDirectoryTest, AnEntryThatCannotBeReachedIsLeftOutAndTheWalkGoesOn) {
   // A directory whose listing fails: the root's listing takes five reads (".", "..", "a", "z"
   // and its end), so the sixth is a's first.
   close(makeAt(mRoot, "a"));
@@ -320,20 +303,59 @@ TEST_F(SandboxDirectoryWalkTest, AnEntryThatCannotBeReachedIsLeftOutAndTheWalkGo
   std::string const name(PATH_MAX - path.size() - 1, 'f');
   writeAt(directory, name);
   writeAt(directory, "short");
-  close(directory);
   CRecorder const tooLong = walk();
+  // Its path is too long for the helpers to remove it.
+  EXPECT_EQ(0, unlinkat(directory, name.c_str(), 0));
+  close(directory);
   ASSERT_EQ(1u, tooLong.left.size());
   EXPECT_EQ(path + "/" + name, tooLong.left[0].first);
   EXPECT_EQ(ENAMETOOLONG, tooLong.left[0].second);
   EXPECT_EQ(1u, tooLong.sizes.count(path + "/short"));
 }
 
-TEST_F(SandboxDirectoryWalkTest, AClosedDirectoryVisitsNothing) {
+TEST_F(SandboxDirectoryTest, AClosedDirectoryVisitsNothing) {
   CRecorder recorder;
   CSandboxDirectory().walk(recorder);
   CSandboxDirectory::openRoot(real("/missing").c_str()).walk(recorder);
   EXPECT_TRUE(recorder.visited.empty());
   EXPECT_TRUE(recorder.left.empty());
+}
+
+TEST_F(SandboxDirectoryTest, AFileAtAPathOpensOnlyWhenRegularAndWithoutWaiting) {
+  writeAt(mRoot, "f", "12345");
+  ASSERT_EQ(0, symlinkat(real("/f").c_str(), mRoot, "link"));
+  ASSERT_EQ(0, mkfifoat(mRoot, "fifo", 0666));
+  close(makeAt(mRoot, "d"));
+  struct {
+    std::string path;
+    int error;  // 0 when it opens
+  } const cases[] = {
+      {real("/f"), 0},
+      {real("/link"), ELOOP},
+      {real("/fifo"), EINVAL},
+      {real("/d"), EISDIR},
+      {real("/missing"), ENOENT},
+      {real("/missing/f"), ENOENT},
+      {"f", EINVAL},
+      {real("/f") + std::string("\0x", 2), EINVAL},
+  };
+  for (auto const& c : cases) {
+    CKXString path;
+    path.charConstruct(c.path.data(), static_cast<unsigned int>(c.path.size()), 0);
+    auto const start = std::chrono::steady_clock::now();
+    errno = 0;
+    CKXFileHandle const file(CSandboxDirectory::openFileAt(path, O_RDONLY));
+    int const error = file.isOpen() ? 0 : errno;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.path;
+    EXPECT_EQ(c.error, error) << c.path;
+    CKXFileStatus status;
+    EXPECT_EQ(file.isOpen(), CSandboxDirectory::getOpenFileStatus(file.getDescriptor(), status))
+        << c.path;
+    if (file.isOpen()) {
+      EXPECT_TRUE(status.isRegularFile());
+      EXPECT_EQ(5u, status.getSize());
+    }
+  }
 }
 
 }  // namespace
