@@ -344,7 +344,8 @@ TEST_F(ConnectionTest, BusThreadThatDoesNotEndKeepsItsClientsAlive) {
   ASSERT_TRUE(hold.hold(latch));
   ASSERT_TRUE(latch.waitHeld(5000));
   CKXTraceCapture capture;
-  std::string const tid = std::to_string(connection->getXPBThreadID());
+  int const id = connection->getXPBThreadID();
+  std::string const tid = std::to_string(id);
   {
     CKXVirtualTime time;
     connection->stopConnection(0);
@@ -352,10 +353,12 @@ TEST_F(ConnectionTest, BusThreadThatDoesNotEndKeepsItsClientsAlive) {
               time.sleeps().size());
   }
   EXPECT_TRUE(connection->isThreadAbandoned());
+  // Given up: detached, so that it cleans up by itself whenever it ends.
+  EXPECT_EQ(EINVAL, CKXThreadCtrl::join(id, 1));
   EXPECT_TRUE(capture.containsText(
       "Vor_FK_XPB XPB thread <Fennick> has not finished within 5000 ms, tid = " + tid));
   EXPECT_FALSE(capture.containsText("Vor_FK_XPB XPB thread <Fennick> has finished, tid = " + tid));
-  // Once the thread has ended, deletion joins it and frees everything (LeakSanitizer).
+  // Once the thread has ended, deletion frees everything (LeakSanitizer).
   latch.release();
   ASSERT_TRUE(waitFor([&] { return !connection->isRunning(); }));
   connection->removeClient(hold);
