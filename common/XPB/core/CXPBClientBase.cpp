@@ -101,20 +101,21 @@ void CXPBClientBase::putSequenceNrMap(int xpbSequenceNr, CRequestData const& rec
 }
 
 void CXPBClientBase::answerUnsentRequest(unsigned int requestId, CRequestData const& record,
-                                         unsigned long long processorSerial) {
+                                         unsigned long long processorSerial,
+                                         XPB::ResultType reason) {
   SPendingRequest pending;
   pending.record = record;
   pending.processorSerial = processorSerial;
   pending.requestId = requestId;
   CKXScopedLock lock(processorsMutex);
-  failNotConnectedLocked(pending);
+  failRequestLocked(pending, reason);
 }
 
-void CXPBClientBase::failNotConnectedLocked(SPendingRequest const& pending) {
+void CXPBClientBase::failRequestLocked(SPendingRequest const& pending, XPB::ResultType result) {
   CXPBResponseProcessor* const processor = pending.record.responseProcessor;
   if (!isRegisteredLocked(processor, pending.processorSerial)) return;
   CXPBIStream failure;
-  failure.setHeader(XPB::RESULT_NOT_CONNECTED, pending.requestId, 0);
+  failure.setHeader(result, pending.requestId, 0);
   processor->processResponse(failure, pending.record, 0, pending.requestId);
 }
 
@@ -122,7 +123,7 @@ void CXPBClientBase::failRequestsInFlightLocked() {
   TKXMap<int, SPendingRequest> inFlight;
   inFlight.swap(sequenceNrMap);
   for (int i = 0; i < static_cast<int>(inFlight.size()); ++i) {
-    failNotConnectedLocked(inFlight.get(i)->second);
+    failRequestLocked(inFlight.get(i)->second, XPB::RESULT_NOT_CONNECTED);
   }
 }
 

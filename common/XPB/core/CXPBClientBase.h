@@ -53,10 +53,11 @@ class CXPBClientBase {
   void putSequenceNrMap(int xpbSequenceNr, NXPBCommonHelpers::CRequestData const& record,
                         unsigned long long processorSerial,
                         unsigned int requestId = NXPBCommonHelpers::ALL_REQUESTS_FAILED_ID);
-  // Answers a request that was not sent because its peer is not there: the "not connected"
-  // failure (bus thread). Requests in flight when the peer disconnects get the same.
+  // Answers a request that was not sent (bus thread): a failure of `reason`, the "not
+  // connected" failure when its peer is not there (as for requests in flight when the peer
+  // disconnects), "invalid parameter" when an argument could not be encoded.
   void answerUnsentRequest(unsigned int requestId, NXPBCommonHelpers::CRequestData const& record,
-                           unsigned long long processorSerial);
+                           unsigned long long processorSerial, XPB::ResultType reason);
   // Takes the record out; {-1, -1, null} for a number below 1 or without a record.
   NXPBCommonHelpers::CRequestData getRequestData(int xpbSequenceNr);
 
@@ -95,10 +96,10 @@ class CXPBClientBase {
   bool isRegisteredLocked(CXPBResponseProcessor* processor,
                           unsigned long long processorSerial) const;
   SPendingRequest takeRequestLocked(int xpbSequenceNr);
-  // The one answer of a request that its peer will never answer: a request failure with
-  // RESULT_NOT_CONNECTED and the request's update id, to the processor that made the
-  // request only, while it is registered.
-  void failNotConnectedLocked(SPendingRequest const& pending);
+  // The one answer of a request that its peer will never answer, or whose answer cannot be
+  // read: a request failure with `result` and the request's update id, to the processor
+  // that made the request only, while it is registered.
+  void failRequestLocked(SPendingRequest const& pending, XPB::ResultType result);
   void failRequestsInFlightLocked();
   void dispatchToSubscribersLocked(CXPBIStream& stream, unsigned int updateId);
   void dropRecordsOfLocked(CXPBResponseProcessor* processor);

@@ -2,6 +2,7 @@
 // to the test service, and answers back to the handlers on the plugin thread.
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -83,6 +84,34 @@ TEST_F(RoadTest, RequestWhileDisconnectedFailsToItsRequesterOnly) {
   SHandled const failed = requester.handled()[0];
   EXPECT_EQ("0,2", failed.arguments);  // request 0, not connected
   EXPECT_EQ(number, failed.clientSequenceNr);
+  EXPECT_EQ(0u, other.count("failed"));
+  EXPECT_EQ(0, mService.getRequestCount());
+}
+
+// A text longer than a bus stream may hold cannot be encoded: the request is never sent and
+// its requester alone hears of it as a failure, "invalid parameter" (4).
+TEST_F(RoadTest, RequestThatCannotBeEncodedFailsToItsRequesterOnly) {
+  bringUp();
+  CInvokerTestTarget requester(instance(), false);
+  CInvokerTestTarget other(instance(), false);
+  requester.registerAll();
+  other.registerAll();
+  unsigned int const length = CXPBStreamBase::DEFAULT_CAPACITY_LIMIT;
+  CKXString text(length);
+  ASSERT_NE(nullptr, text.getBuffer());
+  memset(text.getBuffer(), 'x', length);
+  ASSERT_TRUE(text.charConstruct(text.getBuffer(), length, 0));
+
+  int const number = requester.invoker().callRequest(&P::requestEcho, 5, text);
+  ASSERT_GT(number, 0);
+  ASSERT_TRUE(pumpUntil([&] { return requester.count("failed") == 1; }));
+  idle();
+  mBrowser.pump();
+
+  SHandled const failed = requester.handled()[0];
+  EXPECT_EQ("0,4", failed.arguments);  // request 0, invalid parameter
+  EXPECT_EQ(number, failed.clientSequenceNr);
+  EXPECT_EQ(1u, requester.count("failed"));
   EXPECT_EQ(0u, other.count("failed"));
   EXPECT_EQ(0, mService.getRequestCount());
 }
