@@ -383,7 +383,10 @@ void CXPBClientBase::processResponse(CXPBIStream& stream) {
           sequenceNr);
       return;
     }
-    processor->processResponse(stream, pending.record, 0, 0);
+    // An answer that cannot be read still answers its request: as a failure.
+    if (!processor->processResponse(stream, pending.record, 0, 0)) {
+      failRequestLocked(pending, XPB::RESULT_DATA_INVALID);
+    }
     return;
   }
   if (type == NXPBCommonHelpers::REQUEST_FAILED_CALLBACK) {
