@@ -89,14 +89,18 @@ void CXPBClientBase::putSequenceNrMap(int xpbSequenceNr, CRequestData const& rec
 
 void CXPBClientBase::putSequenceNrMap(int xpbSequenceNr, CRequestData const& record,
                                       unsigned long long processorSerial, unsigned int requestId) {
+  if (record.responseProcessor == nullptr) return;
   CKXScopedLock lock(processorsMutex);
-  // A processor that already left would never take the answer; a later one built at its
-  // address must not take it either.
-  if (!isRegisteredLocked(record.responseProcessor, processorSerial)) return;
   SPendingRequest pending;
   pending.record = record;
-  pending.processorSerial = record.responseProcessor->getSerial();
   pending.requestId = requestId;
+  // A processor that already left never takes the answer, nor does a later one built at its
+  // address: the record only tells its answer from one that answers nothing.
+  if (isRegisteredLocked(record.responseProcessor, processorSerial)) {
+    pending.processorSerial = record.responseProcessor->getSerial();
+  } else {
+    markProcessorRemoved(pending);
+  }
   sequenceNrMap.set(xpbSequenceNr, pending);
 }
 
@@ -142,9 +146,16 @@ CRequestData CXPBClientBase::getRequestData(int xpbSequenceNr) {
   return takeRequestLocked(xpbSequenceNr).record;
 }
 
-void CXPBClientBase::dropRecordsOfLocked(CXPBResponseProcessor* processor) {
-  for (int i = static_cast<int>(sequenceNrMap.size()) - 1; i >= 0; --i) {
-    if (sequenceNrMap.get(i)->second.record.responseProcessor == processor) sequenceNrMap.erase(i);
+void CXPBClientBase::markProcessorRemoved(SPendingRequest& pending) {
+  pending.record.responseProcessor = nullptr;
+  pending.processorSerial = 0;
+  pending.processorRemoved = true;
+}
+
+void CXPBClientBase::markRecordsOfRemovedLocked(CXPBResponseProcessor* processor) {
+  for (int i = 0; i < static_cast<int>(sequenceNrMap.size()); ++i) {
+    SPendingRequest& pending = sequenceNrMap.get(i)->second;
+    if (pending.record.responseProcessor == processor) markProcessorRemoved(pending);
   }
 }
 
@@ -173,7 +184,7 @@ void CXPBClientBase::removeResponseProcessor(CXPBResponseProcessor* processor) {
       if (entry->second.find(processor) >= 0) subscribed.push_back(entry->first);
     }
     responseProcessors.erase(index);
-    dropRecordsOfLocked(processor);
+    markRecordsOfRemovedLocked(processor);
   }
   for (unsigned int id : subscribed) clearNotification(processor, id);
 }
@@ -372,12 +383,12 @@ void CXPBClientBase::processResponse(CXPBIStream& stream) {
     CKXScopedLock lock(processorsMutex);
     SPendingRequest const pending = takeRequestLocked(sequenceNr);
     CXPBResponseProcessor* const processor = pending.record.responseProcessor;
-    if (processor == nullptr) {
+    if (processor == nullptr && !pending.processorRemoved) {
       scope.sendFormattedError(
           "Vor_FK_XPB Response processor is null for request with XPB SeqNr=%d", sequenceNr);
       return;
     }
-    if (!isRegisteredLocked(processor, pending.processorSerial)) {
+    if (pending.processorRemoved || !isRegisteredLocked(processor, pending.processorSerial)) {
       scope.sendFormattedMessage(
           "Vor_FK_XPB Response processor is already removed for request with XPB SeqNr=%d",
           sequenceNr);

@@ -46,9 +46,11 @@ class CXPBClientBase {
   // keeps it).
   int callRequestAsync(CXPBRequestContainer* container);
 
-  // Records of sent requests (bus thread). The record is kept only while its processor is
-  // registered; `processorSerial` names the processor that made the request (0: the one
-  // registered at that address now); `requestId` is the request's update id.
+  // Records of sent requests (bus thread). `processorSerial` names the processor that made
+  // the request (0: the one registered at that address now); `requestId` is the request's
+  // update id. A request whose processor has left, before or after the send, keeps a record
+  // marked as belonging to a removed processor, so that its answer is dropped with a
+  // message; it reaches no processor.
   void putSequenceNrMap(int xpbSequenceNr, NXPBCommonHelpers::CRequestData const& record);
   void putSequenceNrMap(int xpbSequenceNr, NXPBCommonHelpers::CRequestData const& record,
                         unsigned long long processorSerial,
@@ -62,7 +64,8 @@ class CXPBClientBase {
   NXPBCommonHelpers::CRequestData getRequestData(int xpbSequenceNr);
 
   // Processors and subscriptions (plugin thread). Removing a processor drops its
-  // subscriptions and its records, and waits for a dispatch to it that is under way.
+  // subscriptions, marks its records as belonging to a removed processor, and waits for a
+  // dispatch to it that is under way.
   void addResponseProcessor(CXPBResponseProcessor* processor);
   void removeResponseProcessor(CXPBResponseProcessor* processor);
   void setNotification(CXPBResponseProcessor* processor, unsigned int updateId);
@@ -90,6 +93,8 @@ class CXPBClientBase {
     NXPBCommonHelpers::CRequestData record;
     unsigned long long processorSerial = 0;
     unsigned int requestId = NXPBCommonHelpers::ALL_REQUESTS_FAILED_ID;
+    // The processor left the client; record.responseProcessor is then null.
+    bool processorRemoved = false;
   };
 
   // With processorsMutex held.
@@ -102,7 +107,8 @@ class CXPBClientBase {
   void failRequestLocked(SPendingRequest const& pending, XPB::ResultType result);
   void failRequestsInFlightLocked();
   void dispatchToSubscribersLocked(CXPBIStream& stream, unsigned int updateId);
-  void dropRecordsOfLocked(CXPBResponseProcessor* processor);
+  static void markProcessorRemoved(SPendingRequest& pending);
+  void markRecordsOfRemovedLocked(CXPBResponseProcessor* processor);
   // A new subscriber of an attribute gets its cached valid value: delivered on the bus
   // thread, like every other dispatch, so that each handler runs on the thread it was
   // registered for and never beside another dispatch to the same processor.

@@ -108,6 +108,51 @@ TEST_F(ClientBaseTest, ResponseReachesOnlyItsRequesterOnce) {
                                "SeqNr=5"));
 }
 
+// An invoker that goes with requests outstanding, sent before or after it left: their late
+// answers are dropped with a message, not an error, and reach no processor. Each record goes
+// with its answer; an answer without one keeps its error.
+TEST_F(ClientBaseTest, AnswersAfterTheirProcessorLeftAreDroppedWithAMessage) {
+  SFakeInvoker stays(client, log, "stays");
+  stays.handle(RESPONSE_CALLBACK, kResponse);
+  stays.handle(REQUEST_FAILED_CALLBACK, ALL_REQUESTS_FAILED_ID);
+  CXPBRequestContainer container;
+  {
+    SFakeInvoker gone(client, log, "gone");
+    gone.handle(RESPONSE_CALLBACK, kResponse);
+    client.putSequenceNrMap(5, CRequestData(1, 5, gone.processor.get()),
+                            gone.processor->getSerial(), 3);
+    container.setData(nullptr, 2, -1, gone.processor.get());
+  }
+  // Sent by the bus thread after its invoker went.
+  client.putSequenceNrMap(6, CRequestData(2, 6, container.getResponseProcessor()),
+                          container.getResponseProcessorSerial(), 3);
+  client.putSequenceNrMap(7, CRequestData(3, 7, container.getResponseProcessor()),
+                          container.getResponseProcessorSerial(), 3);
+
+  CKXTraceCapture capture;
+  deliver(0x202, kResponse, 5, {1});
+  deliver(0x202, kResponse, 6, {1});
+  client.componentDisconnected();  // no failure for a processor that left
+  EXPECT_EQ(0u, log.size());
+  for (int sequenceNr : {5, 6}) {
+    EXPECT_TRUE(capture.contains(
+        KXTrace::LEVEL_MESSAGE, "online_Fennick_common_XPB_CXPBClientBase", "processResponse",
+        "Vor_FK_XPB Response processor is already removed for request with XPB SeqNr=" +
+            std::to_string(sequenceNr)));
+  }
+  for (SKXTraceLine const& line : capture.lines()) {
+    EXPECT_EQ(KXTrace::LEVEL_MESSAGE, line.level) << line.text;
+  }
+
+  deliver(0x202, kResponse, 5, {1});
+  deliver(0x202, kResponse, 7, {1});  // dropped with the disconnection
+  EXPECT_EQ(1u, capture.count("Vor_FK_XPB Response processor is null for request with XPB "
+                              "SeqNr=5"));
+  EXPECT_EQ(1u, capture.count("Vor_FK_XPB Response processor is null for request with XPB "
+                              "SeqNr=7"));
+  EXPECT_EQ(0u, log.size());
+}
+
 TEST_F(ClientBaseTest, RequestFailureReachesEveryProcessorInRegistrationOrder) {
   SFakeInvoker first(client, log, "first");
   SFakeInvoker second(client, log, "second");
