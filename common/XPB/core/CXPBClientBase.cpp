@@ -185,6 +185,7 @@ void CXPBClientBase::removeResponseProcessor(CXPBResponseProcessor* processor) {
     }
     responseProcessors.erase(index);
     markRecordsOfRemovedLocked(processor);
+    waitForReplaysOfLocked(processor);
   }
   for (unsigned int id : subscribed) clearNotification(processor, id);
 }
@@ -303,9 +304,39 @@ void CXPBClientBase::deliverCachedAttribute(CXPBResponseProcessor* processor,
   scope.sendFormattedMessage(
       "Vor_FK_XPB invoke callback for cached attribute 0x%08X of %s XPB client", updateId,
       description.c_str());
-  CKXScopedLock lock(processorsMutex);
-  if (!isRegisteredLocked(processor, processorSerial)) return;
+  SReplay replay;
+  replay.processor = processor;
+  replay.thread = std::this_thread::get_id();
+  {
+    CKXScopedLock lock(processorsMutex);
+    if (!isRegisteredLocked(processor, processorSerial)) return;
+    replaysUnderWay.push_back(replay);
+  }
+  // Without processorsMutex: the handler may call back into this client. The processor
+  // stays, since its removal waits for this replay.
   processor->processResponse(cached, CRequestData(), size, updateId);
+  CKXScopedLock lock(processorsMutex);
+  for (int i = 0; i < static_cast<int>(replaysUnderWay.size()); ++i) {
+    SReplay const* entry = replaysUnderWay.get(i);
+    if (entry->processor == replay.processor && entry->thread == replay.thread) {
+      replaysUnderWay.erase(i);
+      break;
+    }
+  }
+  replayEnded.notify_all();
+}
+
+bool CXPBClientBase::isReplayingToOtherThreadLocked(CXPBResponseProcessor* processor) const {
+  std::thread::id const self = std::this_thread::get_id();
+  for (SReplay const& replay : replaysUnderWay) {
+    if (replay.processor == processor && replay.thread != self) return true;
+  }
+  return false;
+}
+
+void CXPBClientBase::waitForReplaysOfLocked(CXPBResponseProcessor* processor) {
+  // Bounded: a handler never blocks.
+  replayEnded.wait(processorsMutex, [&] { return !isReplayingToOtherThreadLocked(processor); });
 }
 
 void CXPBClientBase::clearNotification(CXPBResponseProcessor* processor, unsigned int updateId) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <thread>
 
 #include "common/XPB/core/CAttributeValueCacher.h"
 #include "common/XPB/core/IXPBComponentConnectionListener.h"
@@ -19,10 +21,11 @@ class CXPBResponseProcessor;
 // records of sent requests, the registered response processors and their subscriptions,
 // the attribute cache and the connection listeners, and routes every incoming message.
 //
-// Locks: processorsMutex guards the processors, the subscriptions and the records of sent
-// requests and is held for the whole dispatch of a message; listenersMutex guards the
-// listeners. The two are never held together, and the attribute cache's lock is never
-// taken inside either.
+// Locks: processorsMutex guards the processors, the subscriptions, the records of sent
+// requests and the replays under way, and is held for the whole dispatch of a message from
+// the bus (so such a handler must not call back into its client); the replay of a cached
+// value runs its handler without it. listenersMutex guards the listeners. The two are never
+// held together, and the attribute cache's lock is never taken inside either.
 class CXPBClientBase {
  public:
   CXPBClientBase();
@@ -80,7 +83,9 @@ class CXPBClientBase {
   void processResponse(CXPBIStream& stream);
   void componentConnected();
   void componentDisconnected();
-  // The replay of the cached value to a new subscriber, while it is registered.
+  // The replay of the cached value to a new subscriber, while it is registered. Its handler
+  // runs without processorsMutex and may call back into this client; removing the processor
+  // meanwhile waits until it has returned.
   void deliverCachedAttribute(CXPBResponseProcessor* processor, unsigned long long processorSerial,
                               unsigned int updateId);
 
@@ -89,6 +94,12 @@ class CXPBClientBase {
   bool isAttributeDataReceived(unsigned int updateId) const;
 
  private:
+  // A replay whose handler runs now, on `thread`.
+  struct SReplay {
+    CXPBResponseProcessor* processor = nullptr;
+    std::thread::id thread;
+  };
+
   struct SPendingRequest {
     NXPBCommonHelpers::CRequestData record;
     unsigned long long processorSerial = 0;
@@ -109,6 +120,9 @@ class CXPBClientBase {
   void dispatchToSubscribersLocked(CXPBIStream& stream, unsigned int updateId);
   static void markProcessorRemoved(SPendingRequest& pending);
   void markRecordsOfRemovedLocked(CXPBResponseProcessor* processor);
+  // Until no replay to `processor` runs on another thread (the calling one may be inside it).
+  void waitForReplaysOfLocked(CXPBResponseProcessor* processor);
+  bool isReplayingToOtherThreadLocked(CXPBResponseProcessor* processor) const;
   // A new subscriber of an attribute gets its cached valid value: delivered on the bus
   // thread, like every other dispatch, so that each handler runs on the thread it was
   // registered for and never beside another dispatch to the same processor.
@@ -119,6 +133,8 @@ class CXPBClientBase {
   TKXVector<CXPBResponseProcessor*> responseProcessors;
   TKXMap<unsigned int, TKXVector<CXPBResponseProcessor*> > notifications;
   mutable CKXMutex processorsMutex;
+  TKXVector<SReplay> replaysUnderWay;
+  std::condition_variable_any replayEnded;  // with processorsMutex
   CAttributeValueCacher attributeValueCacher;
   TKXVector<IXPBComponentConnectionListener*> connectionListeners;
   mutable CKXMutex listenersMutex;
