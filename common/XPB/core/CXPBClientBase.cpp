@@ -435,7 +435,9 @@ void CXPBClientBase::processResponse(CXPBIStream& stream) {
     scope.sendFormattedMessage("Vor_FK_XPB RequestFailed for request 0x%08x, XPB SeqNr=%d",
                                updateId, sequenceNr);
     CKXScopedLock lock(processorsMutex);
-    CRequestData const record = takeRequestLocked(sequenceNr).record;
+    SPendingRequest const pending = takeRequestLocked(sequenceNr);
+    // A request of a processor that left names no request of the others.
+    CRequestData const record = pending.processorRemoved ? CRequestData() : pending.record;
     for (CXPBResponseProcessor* processor : responseProcessors) {
       processor->processResponse(stream, record, 0, 0);
     }

@@ -154,6 +154,14 @@ TEST_F(ClientBaseTest, AnswersAfterTheirProcessorLeftAreDroppedWithAMessage) {
   EXPECT_EQ(1u, capture.count("Vor_FK_XPB Response processor is null for request with XPB "
                               "SeqNr=7"));
   EXPECT_EQ(0u, log.size());
+
+  // Its failure reaches the others as one of no request of theirs.
+  client.putSequenceNrMap(8, CRequestData(4, 8, container.getResponseProcessor()),
+                          container.getResponseProcessorSerial(), 3);
+  deliver(XPB::RESULT_TIMEOUT, 3, 8);
+  ASSERT_EQ(1u, log.size());
+  EXPECT_EQ("stays", log.all()[0].tag);
+  EXPECT_EQ(-1, log.all()[0].parameters.clientSequenceNr);
 }
 
 TEST_F(ClientBaseTest, RequestFailureReachesEveryProcessorInRegistrationOrder) {
