@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <utility>
 
 #include "testing/host/CTestBrowser.h"
@@ -168,6 +169,10 @@ std::string CVariant::describe() const {
     default:
       return "<bad variant>";
   }
+}
+
+std::ostream& operator<<(std::ostream& out, CVariant const& value) {
+  return out << value.describe();
 }
 
 bool operator==(CVariant const& a, CVariant const& b) {

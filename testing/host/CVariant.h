@@ -3,6 +3,7 @@
 #define FENNICK_TESTING_HOST_CVARIANT_H
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 #include "platform/npapi/npruntime.h"
@@ -70,6 +71,10 @@ bool operator==(CVariant const& a, CVariant const& b);
 inline bool operator!=(CVariant const& a, CVariant const& b) {
   return !(a == b);
 }
+
+// Writes describe(): GoogleTest prints values, in a failed assertion too, through it, and an
+// assertion's message takes a value as it stands (`<< value`).
+std::ostream& operator<<(std::ostream& out, CVariant const& value);
 
 }  // namespace testhost
 

@@ -99,17 +99,17 @@ class BEVPluginTest : public CPluginTestFixture {
   }
 
   static void expectMembers(CVariant const& result, Members const& expected) {
-    ASSERT_TRUE(result.isObject()) << result.describe();
+    ASSERT_TRUE(result.isObject()) << result;
     EXPECT_EQ(expected.size(), testhost::CJSObject::fromNPObject(result.toObject())->keys().size());
     for (SMember const& m : expected) {
       SCOPED_TRACE(m.name);
       CVariant const actual = member(result, m.name);
       if (m.value.isDouble()) {
-        ASSERT_TRUE(actual.isDouble()) << actual.describe();
+        ASSERT_TRUE(actual.isDouble()) << actual;
         EXPECT_NEAR(m.value.toDouble(), actual.toDouble(), 1e-9);
       } else {
-        EXPECT_EQ(m.value.type(), actual.type()) << actual.describe();
-        EXPECT_EQ(m.value, actual) << actual.describe();
+        EXPECT_EQ(m.value.type(), actual.type()) << actual;
+        EXPECT_EQ(m.value, actual);
       }
     }
   }
@@ -407,7 +407,7 @@ TEST_F(BEVPluginTest, EachGetterConvertsItsRawValues) {
     if (c.whole.isVoid()) {
       expectMembers(result, c.members);
     } else {
-      EXPECT_EQ(c.whole, result) << result.describe();
+      EXPECT_EQ(c.whole, result);
     }
   }
 }

@@ -82,7 +82,7 @@ class ConnectionDataPluginTest : public CPluginTestFixture {
   }
 
   static void expectStatus(CVariant const& object, SStatus const& expected) {
-    ASSERT_TRUE(object.isObject()) << object.describe();
+    ASSERT_TRUE(object.isObject()) << object;
     EXPECT_EQ(CVariant(expected.costBearer), member(object, "costBearer"));
     EXPECT_EQ(CVariant(expected.connectionStatus), member(object, "connectionStatus"));
     EXPECT_EQ(CVariant(expected.smcc), member(object, "smcc"));

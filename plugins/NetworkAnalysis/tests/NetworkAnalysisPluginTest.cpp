@@ -102,15 +102,15 @@ class NetworkAnalysisPluginTest : public CPluginTestFixture {
   }
   static void expectDevice(CVariant const& information, SDevice const& expected) {
     SCOPED_TRACE(expected.id);
-    ASSERT_TRUE(information.isObject()) << information.describe();
+    ASSERT_TRUE(information.isObject()) << information;
     CVariant const entry =
         testhost::CJSObject::fromNPObject(information.toObject())->get(expected.id);
-    ASSERT_TRUE(entry.isObject()) << entry.describe();
+    ASSERT_TRUE(entry.isObject()) << entry;
     CVariant const networkOperator = member(entry, "networkOperator");
     EXPECT_EQ(CVariant(expected.mcc), member(networkOperator, "mcc"));
     EXPECT_EQ(CVariant(expected.mnc), member(networkOperator, "mnc"));
     EXPECT_EQ(CVariant(expected.name), member(networkOperator, "name"));
-    EXPECT_EQ(expected.isInEU6, member(entry, "isInEU6")) << member(entry, "isInEU6").describe();
+    EXPECT_EQ(expected.isInEU6, member(entry, "isInEU6"));
     EXPECT_EQ(CVariant(expected.signalStrength), member(entry, "signalStrength"));
     EXPECT_EQ(CVariant(expected.registerState), member(entry, "registerState"));
     EXPECT_EQ(CVariant(expected.transmissionMode), member(entry, "transmissionMode"));

@@ -118,7 +118,7 @@ TEST_F(ProvisioningPluginTest, PropertiesAreNullAtFirst) {
        {"updateState", "dataState", "LastProvisioningDate", "UpdateTRVServices",
         "NetworkApplicationState", "AvailableTelematicServices", "AvailableTeleServices"}) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(property(mPlugin, name).isNull()) << property(mPlugin, name).describe();
+    EXPECT_TRUE(property(mPlugin, name).isNull()) << property(mPlugin, name);
   }
 }
 
@@ -137,7 +137,7 @@ TEST_F(ProvisioningPluginTest, NetworkApplicationStateDecodesTwoBitFields) {
     scenario.networkApplicationState = c.value;
     publish(scenario);
     CVariant const functions = property(mPlugin, "NetworkApplicationState");
-    ASSERT_TRUE(functions.isObject()) << functions.describe();
+    ASSERT_TRUE(functions.isObject()) << functions;
     EXPECT_EQ(32u, testhost::CJSObject::fromNPObject(functions.toObject())->keys().size());
     unsigned char const bytes[8] = {
         c.value.Button1to4,   c.value.Button5to8,   c.value.Button9to12,  c.value.Button13to16,
@@ -239,8 +239,7 @@ TEST_F(ProvisioningPluginTest, BrowserProvisioningReadsTheConfigParams) {
     mTrace.clear();
     CVariant const result = call(mPlugin, "getBrowserProvisioning");
     ASSERT_TRUE(result.isObject());
-    EXPECT_EQ(c.retry, member(result, "mainAppDefaultRetry"))
-        << member(result, "mainAppDefaultRetry").describe();
+    EXPECT_EQ(c.retry, member(result, "mainAppDefaultRetry"));
     EXPECT_EQ(c.retry.isNull(), mTrace.containsText(std::string("Vor_FK_PROV \"") + c.value +
                                                     "\" could not be converted to integer"));
   }
@@ -345,7 +344,7 @@ TEST_F(ProvisioningPluginTest, ServiceListsBecomeArrays) {
   EXPECT_EQ(CVariant(2), member(telematic[1], "serviceEnumId"));
   EXPECT_EQ(CVariant(200), member(telematic[2], "serviceEnumId"));
   CVariant const tele = property(mPlugin, "AvailableTeleServices");
-  ASSERT_TRUE(tele.isObject()) << tele.describe();
+  ASSERT_TRUE(tele.isObject()) << tele;
   EXPECT_EQ(CVariant(0), member(tele, "length"));
   EXPECT_TRUE(mTrace.containsText(
       "Vor_FK_PROV onAvailableTelematicServicesUpdate: <[0]=1><[1]=2><[2]=200>"));

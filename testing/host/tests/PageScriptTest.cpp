@@ -33,13 +33,13 @@ class PageScript : public ::testing::Test {
     NPVariant arg = value.npVariant();
     if (!funcs->getproperty(npp, window(), id("JSON"), &json)) return "<no JSON>";
     CVariant jsonObject = CVariant::adopt(json);
-    if (!jsonObject.isObject()) return "<" + jsonObject.describe() + ">";
+    if (!jsonObject.isObject()) return "<" + ::testing::PrintToString(jsonObject) + ">";
     NPVariant text;
     if (!funcs->invoke(npp, jsonObject.toObject(), id("stringify"), &arg, 1, &text)) {
       return "<failed>";
     }
     CVariant result = CVariant::adopt(text);
-    return result.isString() ? result.toString() : "<" + result.describe() + ">";
+    return result.isString() ? result.toString() : "<" + ::testing::PrintToString(result) + ">";
   }
 
   CTestBrowser browser;
@@ -107,7 +107,7 @@ TEST_F(PageScript, StringifyWritesJSON) {
       {CVariant(), "<undefined>"},
       {CVariant(static_cast<NPObject*>(browser.newFunction())), "<undefined>"},
   };
-  for (SCase const& c : cases) EXPECT_EQ(stringify(c.value), c.json) << c.value.describe();
+  for (SCase const& c : cases) EXPECT_EQ(stringify(c.value), c.json) << c.value;
 }
 
 TEST_F(PageScript, FunctionsRecordTheirCalls) {

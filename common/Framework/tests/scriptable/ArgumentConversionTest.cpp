@@ -88,7 +88,7 @@ TEST_F(ArgumentConversionTest, BoolStringAndObjectTakeOnlyTheirOwnTypes) {
       {"takeObject", CVariant(int32_t(0)), false},
   };
   for (auto const& c : cases) {
-    EXPECT_EQ(c.accepted, call(c.method, {c.argument})) << c.method << " " << c.argument.describe();
+    EXPECT_EQ(c.accepted, call(c.method, {c.argument})) << c.method << " " << c.argument;
   }
 }
 
@@ -244,8 +244,8 @@ TEST_F(ArgumentConversionTest, IdentifiersComeFromStringsOrNumbers) {
     SIdentifierWrapper identifier;
     EXPECT_EQ(c.accepted,
               TValueConverter<SIdentifierWrapper>::convertValue(instance(), &variant, identifier))
-        << c.argument.describe();
-    EXPECT_EQ(c.expected, identifier.identifier) << c.argument.describe();
+        << c.argument;
+    EXPECT_EQ(c.expected, identifier.identifier) << c.argument;
   }
   NPVariant back;
   SIdentifierWrapper const named{browserFunctions->getIdentifier("level")};

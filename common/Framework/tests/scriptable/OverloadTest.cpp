@@ -16,8 +16,8 @@ TEST_F(OverloadTest, MostRecentlyRegisteredOverloadThatFitsRuns) {
   };
   for (auto const& c : cases) {
     CVariant result;
-    ASSERT_TRUE(call("pick", {c.argument}, &result)) << c.argument.describe();
-    EXPECT_EQ(c.overload, result.toInt()) << c.argument.describe();
+    ASSERT_TRUE(call("pick", {c.argument}, &result)) << c.argument;
+    EXPECT_EQ(c.overload, result.toInt()) << c.argument;
   }
   EXPECT_FALSE(mTrace.containsText(
       "Vor_FK_Framework invoke: None of 3 overloads matched calling signature"));
