@@ -74,6 +74,21 @@ testhost::CVariant CPluginTestFixture::embed(
   return object;
 }
 
+void CPluginTestFixture::dropPageReferences() {
+  mPlugin = CVariant();
+  mPageObjects.clear();
+}
+
+NPError CPluginTestFixture::endPlugin(testhost::CTestInstance* instance) {
+  if (instance == nullptr) instance = mLastInstance;
+  dropPageReferences();
+  if (instance == nullptr) {
+    ADD_FAILURE() << "endPlugin before embed()";
+    return NPERR_INVALID_INSTANCE_ERROR;
+  }
+  return instance->destroy();
+}
+
 void CPluginTestFixture::embedPlugin(char const* mimeType,
                                      testhost::CPluginModule::Parameters const& parameters) {
   mPlugin = embed(mimeType, parameters);

@@ -29,6 +29,8 @@
 // - newCallback() is a page function that records its calls; waitForCalls() pumps until
 //   it has been called.
 // - useVirtualTime() replaces sleeping and the clock for the rest of the test.
+// - endPlugin() is the page removing the plugin's element, from a page callback too;
+//   dropPageReferences() the page letting go of the objects it holds.
 class CPluginTestFixture : public ::testing::Test {
  protected:
   using CVariant = testhost::CVariant;
@@ -56,6 +58,13 @@ class CPluginTestFixture : public ::testing::Test {
   testhost::CTestInstance* lastInstance() const {
     return mLastInstance;
   }
+  // The page lets go of mPlugin and of every object embed() gave it: an object the plugin made
+  // then goes with its instance.
+  void dropPageReferences();
+  // The page removes the plugin's element: dropPageReferences(), then NPP_Destroy of
+  // `instance` (lastInstance() when null), whose result it returns. Safe from inside a page
+  // callback; touches nothing of the page afterwards.
+  NPError endPlugin(testhost::CTestInstance* instance = nullptr);
 
   // The page's script: a method call (the result; undefined when the call failed, which
   // `succeeded` tells), a property read.

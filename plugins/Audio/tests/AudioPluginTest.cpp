@@ -136,9 +136,7 @@ TEST_F(AudioPluginTest, ActionsQueuedForADestroyedInstanceDoNotRun) {
   bringUpAndListen();
   inform(0);
   idle();  // the action waits in the browser's queue
-  mPlugin = CVariant();
-  mPageObjects.clear();
-  ASSERT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
+  ASSERT_EQ(NPERR_NO_ERROR, endPlugin());
   mBrowser.pump();
   EXPECT_EQ(0u, mCallbacks[0]->callCount());
 }
@@ -150,9 +148,7 @@ TEST_F(AudioPluginTest, APlayCallbackThatEndsTheInstance) {
   bringUpAndListen();
   testhost::CTestInstance* instance = lastInstance();
   mCallbacks[0]->setHandler([&](NPObject*, std::vector<CVariant> const&, CVariant&) {
-    mPlugin = CVariant();
-    mPageObjects.clear();
-    instance->destroy();
+    endPlugin(instance);
     return true;
   });
   inform(0);

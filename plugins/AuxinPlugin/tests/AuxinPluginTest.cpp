@@ -94,8 +94,7 @@ TEST_F(AuxinPluginTest, DestroyedWithAnswersOnTheWayCallsNothing) {
   mTrace.clear();
 
   ASSERT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
-  mPlugin = CVariant();
-  mPageObjects.clear();
+  dropPageReferences();
   music().releaseHeld();
   settle();
 
@@ -118,9 +117,7 @@ TEST_F(AuxinPluginTest, ACallbackThatEndsTheInstanceStopsTheDelivery) {
   bool armed = false;
   ending->setHandler([&](NPObject*, std::vector<CVariant> const&, CVariant&) {
     if (!armed) return true;
-    mPlugin = CVariant();
-    mPageObjects.clear();
-    instance->destroy();
+    endPlugin(instance);
     return true;
   });
   call(mPlugin, "registerTrackTime", {CVariant(ending), CVariant::null()});

@@ -557,9 +557,7 @@ TEST_F(BAMDownloadTest, AnEventHandlerThatEndsTheInstanceEndsTheWalk) {
   announceDownload("b");
   testhost::CTestInstance* instance = lastInstance();
   mEvents->setHandler([&](NPObject*, std::vector<CVariant> const&, CVariant&) {
-    mPlugin = CVariant();
-    mPageObjects.clear();
-    instance->destroy();
+    endPlugin(instance);
     return true;
   });
   publishTransfers({transfer(1, 2, 100, 10), transfer(2, 2, 100, 20)});
@@ -577,9 +575,7 @@ TEST_F(BAMPluginTest, AnOkThatEndsTheInstanceIsSafeAndTheRestStaysUnanswered) {
   SAnswer const held = ask("readAppList");
   SAnswer const removal = ask("removeApplication", {CVariant("a"), CVariant("1")});
   removal.ok->setHandler([&](NPObject*, std::vector<CVariant> const&, CVariant&) {
-    mPlugin = CVariant();
-    mPageObjects.clear();
-    instance->destroy();
+    endPlugin(instance);
     return true;
   });
   ASSERT_TRUE(pumpUntil([&] { return !instance->isAlive(); }));
@@ -605,9 +601,7 @@ TEST_F(BAMPluginTest, DestructionWithRequestsPendingAndDownloadsMappedCallsNoOne
   ASSERT_TRUE(pumpUntil([&] {
     return mTrace.containsText("Vor_FK_BAM response_GetSurfaceId(): surfaceId=0, errorCode=9");
   }));
-  mPlugin = CVariant();
-  mPageObjects.clear();
-  ASSERT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
+  ASSERT_EQ(NPERR_NO_ERROR, endPlugin());
   EXPECT_TRUE(mTrace.containsText("Vor_FK_BAM Destructor completed"));
   publishTransfers({transfer(1, 2, 100, 10)});
   mRdc.releaseHeld();

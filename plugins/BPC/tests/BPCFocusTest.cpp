@@ -139,8 +139,7 @@ TEST_F(BPCFocusTest, ACallbackThatDestroysTheInstanceEndsTheWalk) {
   CJSFunction* destroyer = mBrowser.newFunction();
   destroyer->setHandler([&](NPObject*, std::vector<CVariant> const&, CVariant&) {
     // The page lets the object go, so destruction frees it.
-    mPlugin = CVariant();
-    mPageObjects.clear();
+    dropPageReferences();
     mPacer.release();  // the destructor joins the monitor
     instance->destroy();
     return true;
@@ -187,8 +186,7 @@ TEST_F(BPCFocusTest, DestructionWaitsForAFocusInformationUnderWayAndNothingRunsA
     released = true;
     latch.release();
   });
-  mPlugin = CVariant();
-  mPageObjects.clear();
+  dropPageReferences();
   mPacer.release();  // the destructor joins the monitor
   instance->destroy();
   releaser.join();

@@ -117,8 +117,7 @@ TEST_F(CPUMonitorTest, AnAlarmQueuedWhenTheObjectDiesIsFreedUnrun) {
   ASSERT_TRUE(mTrace.containsText(
       "Vor_FK_BPC CPU consumption is critical. Requesting callback in plugin thread"));
   testhost::CTestInstance* instance = lastInstance();
-  mPlugin = CVariant();
-  mPageObjects.clear();
+  dropPageReferences();
   mPacer.release();
   instance->destroy();
   mBrowser.pump();  // Run policy: the hand-off runs and frees the alarm
@@ -150,8 +149,7 @@ TEST_F(CPUMonitorRealTimeTest, DestructionDuringASleepReturnsWithinACycle) {
   mPlugin = embedBPC();
   ASSERT_TRUE(mTrace.waitForTextStart("Vor_FK_BPC Constructor address:", 5000));
   testhost::CTestInstance* instance = lastInstance();
-  mPlugin = CVariant();
-  mPageObjects.clear();
+  dropPageReferences();
   auto const begin = std::chrono::steady_clock::now();
   instance->destroy();
   auto const took = std::chrono::steady_clock::now() - begin;
@@ -169,9 +167,7 @@ TEST_F(CPUMonitorRealTimeTest, AThreadThatCannotStartReportsZeroAndTheJoinError)
       "Vor_FK_BPC No CPU consumption samples have been recorded. Zero consumption will be "
       "reported."));
   testhost::CTestInstance* instance = lastInstance();
-  mPlugin = CVariant();
-  mPageObjects.clear();
-  instance->destroy();
+  endPlugin(instance);
   EXPECT_TRUE(mTrace.containsText(
       "Vor_FK_BPC Termination of CPU consumption monitoring thread has failed"));
 }

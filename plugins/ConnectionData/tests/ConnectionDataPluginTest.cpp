@@ -310,9 +310,7 @@ TEST_F(ConnectionDataPluginTest, CallbackMayEndThePlugin) {
   otherSet->clearCalls();
   ender->setHandler([this](NPObject*, std::vector<CVariant> const&, CVariant&) {
     // The page lets the object go and removes the plugin.
-    mPlugin = CVariant();
-    mPageObjects.clear();
-    EXPECT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
+    EXPECT_EQ(NPERR_NO_ERROR, endPlugin());
     return true;
   });
   SAcmScenario scenario = twoApps();
@@ -327,8 +325,7 @@ TEST_F(ConnectionDataPluginTest, FirstNotificationMayEndThePlugin) {
   bringUpAcm(twoApps());
   // The page holds the object only through `holder`, which the callback lets go.
   CVariant holder = mPlugin;
-  mPlugin = CVariant();
-  mPageObjects.clear();
+  dropPageReferences();
   CJSFunction* ender = newCallback();
   ender->setHandler([this, &holder](NPObject*, std::vector<CVariant> const&, CVariant&) {
     holder = CVariant();

@@ -231,10 +231,9 @@ std::string FilesystemFixture::tracedTexts() const {
 }
 
 void FilesystemFixture::destroyPlugin() {
-  mPlugin = CVariant();
-  mPageObjects.clear();
-  if (mLastInstance != nullptr && mLastInstance->isAlive()) {
-    EXPECT_EQ(NPERR_NO_ERROR, mLastInstance->destroy());
+  dropPageReferences();
+  if (lastInstance() != nullptr && lastInstance()->isAlive()) {
+    EXPECT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
   }
 }
 

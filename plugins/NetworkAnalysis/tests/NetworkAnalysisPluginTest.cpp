@@ -273,9 +273,7 @@ TEST_F(NetworkAnalysisPluginTest, CallbackMayRemoveAnotherOrEndThePlugin) {
     return true;
   });
   ender->setHandler([this](NPObject*, std::vector<CVariant> const&, CVariant&) {
-    mPlugin = CVariant();
-    mPageObjects.clear();
-    EXPECT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
+    EXPECT_EQ(NPERR_NO_ERROR, endPlugin());
     return true;
   });
   publishSignal(10);
@@ -292,9 +290,7 @@ TEST_F(NetworkAnalysisPluginTest, PropertyNotificationMayEndThePlugin) {
   CJSFunction* ender = newCallback();
   call(mPlugin, "addNotificationOnPropertyUpdate", {CVariant(kProperty), CVariant(ender)});
   ender->setHandler([this](NPObject*, std::vector<CVariant> const&, CVariant&) {
-    mPlugin = CVariant();
-    mPageObjects.clear();
-    EXPECT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
+    EXPECT_EQ(NPERR_NO_ERROR, endPlugin());
     return true;
   });
   publishSignal(10);

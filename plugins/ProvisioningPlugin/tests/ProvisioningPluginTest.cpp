@@ -197,9 +197,7 @@ TEST_F(ProvisioningPluginTest, AttemptSetsWhatChanged) {
 TEST_F(ProvisioningPluginTest, PageScriptEndingThePluginStopsTheAttempt) {
   CJSFunction* ender = watch("UpdateTRVServices");
   ender->setHandler([this](NPObject*, std::vector<CVariant> const&, CVariant&) {
-    mPlugin = CVariant();
-    mPageObjects.clear();
-    EXPECT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
+    EXPECT_EQ(NPERR_NO_ERROR, endPlugin());
     return true;
   });
   SProvScenario scenario;

@@ -80,12 +80,6 @@ class RotexPluginTest : public CRegisteringPluginTestFixture {
     for (SKXSleep const& sleep : mVirtualTime->sleeps()) count += sleep.threadId == mPluginThread;
     return count;
   }
-  // The plugin object is freed as soon as its instance goes.
-  void dropPageReferences() {
-    mPlugin = CVariant();
-    mPageObjects.clear();
-  }
-
   CSimulatedPluginControls mControls{CSimulatedPluginControls::libraryRole()};
   CSimulatedPresCtrl mPresCtrl{CSimulatedPresCtrl::libraryRole()};
   testhost::CTestInstance* mInstance = nullptr;

@@ -153,9 +153,7 @@ TEST_F(SVSPluginTest, InformationsQueuedForADestroyedInstanceDoNotRun) {
   CJSFunction* named = windowFunction("onVoice");
   inform("onVoice");
   idle();
-  mPlugin = CVariant();
-  mPageObjects.clear();
-  ASSERT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
+  ASSERT_EQ(NPERR_NO_ERROR, endPlugin());
   mBrowser.pump();
   EXPECT_EQ(0u, named->callCount());
 }
@@ -167,9 +165,7 @@ TEST_F(SVSPluginTest, AWindowFunctionThatEndsTheInstance) {
   testhost::CTestInstance* instance = lastInstance();
   CJSFunction* named = windowFunction("onVoice");
   named->setHandler([&](NPObject*, std::vector<CVariant> const&, CVariant&) {
-    mPlugin = CVariant();
-    mPageObjects.clear();
-    instance->destroy();
+    endPlugin(instance);
     return false;
   });
   CJSFunction* info = windowFunction("SVSinfo");

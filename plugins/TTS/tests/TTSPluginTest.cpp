@@ -125,9 +125,7 @@ TEST_F(TTSPluginTest, AFailureQueuedForADestroyedInstanceDoesNotRun) {
   readout();
   ASSERT_TRUE(mBpc.waitForRequests(1, 5000));
   idle();
-  mPlugin = CVariant();
-  mPageObjects.clear();
-  ASSERT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
+  ASSERT_EQ(NPERR_NO_ERROR, endPlugin());
   mBrowser.pump();
   EXPECT_FALSE(mTrace.containsText("Vor_FK_TTS requestReadOutPressed failed"));
 }

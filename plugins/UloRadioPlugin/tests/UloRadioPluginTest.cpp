@@ -345,9 +345,7 @@ TEST_F(UloRadioPluginTest, AnswersQueuedForADestroyedInstanceDoNotRun) {
   play(station(), callback, CVariant::null(), CVariant(bufferStatus));
   ASSERT_TRUE(mStreaming.waitForRequests(1, 5000));
   idle();  // the answer and the updates wait in the browser's queue
-  mPlugin = CVariant();
-  mPageObjects.clear();
-  ASSERT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
+  ASSERT_EQ(NPERR_NO_ERROR, endPlugin());
   mBrowser.pump();
   EXPECT_EQ(0u, callback->callCount());
   EXPECT_EQ(0u, bufferStatus->callCount());
@@ -366,9 +364,7 @@ TEST_F(UloRadioPluginTest, APropertyNotificationThatEndsTheInstanceEndsTheUpdate
   remover->setHandler([&](NPObject*, std::vector<CVariant> const& args, CVariant&) {
     if (args.empty() || !args[0].isObject() || !instance->isAlive()) return true;
     if (member(args[0], "audioQueued") != CVariant(9)) return true;
-    mPlugin = CVariant();
-    mPageObjects.clear();
-    instance->destroy();
+    endPlugin(instance);
     return true;
   });
   call(mPlugin, "addNotificationOnPropertyUpdate", {CVariant("BufferStatus"), CVariant(remover)});

@@ -51,7 +51,7 @@ void RoadFixture::removeEmbed() {
   if (mInstance != nullptr && mInstance->isAlive()) mInstance->destroy();
   mPlugin = nullptr;
   mPage = testhost::CVariant();
-  mPageObjects.clear();
+  dropPageReferences();
 }
 
 CXPBOStream RoadFixture::echoPayload(int value, char const* text) {
