@@ -67,27 +67,13 @@ CScriptableObjectBase::~CScriptableObjectBase() {
 
 void CScriptableObjectBase::registerNotificationMethods() {
   typedef CScriptableObjectBase Self;
-  registerScriptableMethodWrapper(
-      "addNotification",
-      new (std::nothrow) TMethodWrapper<
-          TMethodCaller<Self, false, int, SIdentifierWrapper const&, CObjectWrapper const&> >(
-          mInstanceProxy, "addNotification", *this,
-          &Self::addPropertyUpdateNotification_Deprecated));
-  registerScriptableMethodWrapper(
-      "addNotificationOnPropertyUpdate",
-      new (std::nothrow) TMethodWrapper<
-          TMethodCaller<Self, false, int, SIdentifierWrapper const&, CObjectWrapper const&> >(
-          mInstanceProxy, "addNotificationOnPropertyUpdate", *this,
-          &Self::addPropertyUpdateNotification));
-  registerScriptableMethodWrapper(
-      "addNotificationOnEvent",
-      new (std::nothrow)
-          TMethodWrapper<TMethodCaller<Self, false, int, CKXString const&, CObjectWrapper const&> >(
-              mInstanceProxy, "addNotificationOnEvent", *this, &Self::addCustomNotification));
-  registerScriptableMethodWrapper(
-      "removeNotification",
-      new (std::nothrow) TMethodWrapper<TMethodCaller<Self, false, void, int const> >(
-          mInstanceProxy, "removeNotification", *this, &Self::removeNotification));
+  auto const bind = [this](char const* name, auto method) {
+    registerScriptableMethodWrapper(name, newMethodWrapper(mInstanceProxy, name, *this, method));
+  };
+  bind("addNotification", &Self::addPropertyUpdateNotification_Deprecated);
+  bind("addNotificationOnPropertyUpdate", &Self::addPropertyUpdateNotification);
+  bind("addNotificationOnEvent", &Self::addCustomNotification);
+  bind("removeNotification", &Self::removeNotification);
 }
 
 CObjectWrapper CScriptableObjectBase::createJSReturnObject() const {

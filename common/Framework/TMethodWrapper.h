@@ -1,5 +1,7 @@
 #pragma once
 
+#include <new>
+
 #include "common/Framework/CMethodWrapperBase.h"
 #include "common/Framework/TMethodCaller.h"
 #include "common/Framework/TResultWrapper.h"
@@ -49,3 +51,18 @@ class TMethodWrapper<TMethodCaller<T, IsConst, R, A...> > : public CMethodWrappe
   T* mObject;
   typename Caller::Method mMethod;
 };
+
+// A new method-table entry binding `method` of `object` under `name`; null when memory is
+// short (the table keeps it and never calls it).
+template <typename T, typename R, typename... A>
+CMethodWrapperBase* newMethodWrapper(CPluginInstanceProxy const& instance, char const* name,
+                                     T& object, R (T::*method)(A...)) {
+  return new (std::nothrow)
+      TMethodWrapper<TMethodCaller<T, false, R, A...> >(instance, CKXString(name), object, method);
+}
+template <typename T, typename R, typename... A>
+CMethodWrapperBase* newMethodWrapper(CPluginInstanceProxy const& instance, char const* name,
+                                     T& object, R (T::*method)(A...) const) {
+  return new (std::nothrow)
+      TMethodWrapper<TMethodCaller<T, true, R, A...> >(instance, CKXString(name), object, method);
+}

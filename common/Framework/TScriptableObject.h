@@ -80,15 +80,11 @@ class TScriptableObject : public CScriptableObjectBase {
   // Binds a member function of T to a JavaScript name; each call adds an overload.
   template <typename R, typename... A>
   void registerScriptableMethod(char const* name, R (T::*method)(A...)) {
-    registerScriptableMethodWrapper(
-        name, new (std::nothrow) TMethodWrapper<TMethodCaller<T, false, R, A...> >(
-                  getInstance(), CKXString(name), *object, method));
+    registerScriptableMethodWrapper(name, newMethodWrapper(getInstance(), name, *object, method));
   }
   template <typename R, typename... A>
   void registerScriptableMethod(char const* name, R (T::*method)(A...) const) {
-    registerScriptableMethodWrapper(
-        name, new (std::nothrow) TMethodWrapper<TMethodCaller<T, true, R, A...> >(
-                  getInstance(), CKXString(name), *object, method));
+    registerScriptableMethodWrapper(name, newMethodWrapper(getInstance(), name, *object, method));
   }
 
   static NPObject* objectAllocate(NPP npp, NPClass*) {
