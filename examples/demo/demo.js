@@ -58,7 +58,12 @@ async function runDemo() {
   let failed = 0;
   let passed = 0;
   const main = document.getElementById('panels');
+  const summary = document.getElementById('summary');
   for (const {name, title, embeds, run} of panels) {
+    const line = document.createElement('li');
+    line.className = 'pending';
+    line.textContent = `${title}: running…`;
+    summary.appendChild(line);
     const section = document.createElement('section');
     section.dataset.panel = name;
     const heading = document.createElement('h2');
@@ -82,6 +87,9 @@ async function runDemo() {
       panel.check(`no exception: ${error}`, false);
     }
     console.log(`demo: ${name}: ${panel.passed} passed, ${panel.failed} failed`);
+    line.className = panel.failed === 0 ? 'pass' : 'fail';
+    line.textContent = panel.failed === 0 ? `${title}: ${panel.passed} passed`
+                                          : `${title}: ${panel.failed} of ${panel.passed + panel.failed} failed`;
     failed += panel.failed;
     passed += panel.passed;
   }
