@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "interfaces/vehicle/DConnTRVDUMM.h"
 #include "interfaces/vehicle/DConnTRVFennick.h"
 #include "interfaces/vehicle/SPRdc.h"
+#include "testing/files/TestFiles.h"
 #include "testing/host/CJSArray.h"
 #include "testing/plugin/CPluginTestFixture.h"
 #include "testing/services/TProxyOnBus.h"
@@ -26,6 +26,9 @@
 
 namespace {
 
+using testfiles::makeDirs;
+using testfiles::makeLink;
+using testfiles::removeTree;
 using testhost::CVariant;
 
 char const kMimeType[] = "application/x-trv-bamplugin";
@@ -611,30 +614,34 @@ TEST_F(BAMPluginTest, DestructionWithRequestsPendingAndDownloadsMappedCallsNoOne
 class BAMFilesTest : public BAMPluginTest {
  protected:
   void SetUp() override {
-    if (std::string(FixedPaths::PREFIX).empty()) GTEST_SKIP() << "release paths";
+    if (prefix().empty()) {
+      GTEST_SKIP() << "the build places the fixed paths at their release places "
+                      "(FENNICK_FIXED_PATH_PREFIX is empty)";
+    }
+    mOwnsFixedPaths = true;
     clear();
     BAMPluginTest::SetUp();
   }
   void TearDown() override {
     BAMPluginTest::TearDown();
-    clear();
+    if (mOwnsFixedPaths) clear();
   }
   static std::string prefix() { return FixedPaths::PREFIX; }
   static void clear() {
-    ASSERT_EQ(
-        0, std::system(("rm -rf '" + prefix() + "/mnt' '" + prefix() + "/outside-bam'").c_str()));
-  }
-  static void run(std::string const& command) {
-    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    removeTree(prefix() + "/mnt");
+    removeTree(prefix() + "/outside-bam");
   }
   static void write(std::string const& path, std::string const& bytes) {
-    run("mkdir -p \"$(dirname '" + path + "')\"");
+    ASSERT_TRUE(makeDirs(path.substr(0, path.rfind('/'))));
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(nullptr, file);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }
   std::string diskSpace() { return json(call(mPlugin, "getAppDiskSpace")); }
+
+  // Set once SetUp has not skipped: only then does the test clear its paths.
+  bool mOwnsFixedPaths = false;
 };
 
 TEST_F(BAMFilesTest, TheMainAppUrlIsTheFileUpToItsFirstNul) {
@@ -647,7 +654,7 @@ TEST_F(BAMFilesTest, TheMainAppUrlIsTheFileUpToItsFirstNul) {
   } const rows[] = {
       {"missing", [] {}, "", "is not found."},
       {"empty", [&] { write(file, ""); }, "", "Vor_FK_BAM getMainAppUrl(): file is empty."},
-      {"a directory", [&] { run("mkdir -p '" + file + "'"); }, "", "is a directory."},
+      {"a directory", [&] { makeDirs(file); }, "", "is a directory."},
       {"a NUL inside", [&] { write(file, std::string("/apps/main\0rest", 15)); }, "/apps/main",
        "Vor_FK_BAM getMainAppUrl(): main application path (\"/apps/main\")"},
       {"a path", [&] { write(file, "/apps/main/index.html"); }, "/apps/main/index.html", ""},
@@ -661,7 +668,7 @@ TEST_F(BAMFilesTest, TheMainAppUrlIsTheFileUpToItsFirstNul) {
   };
   for (auto const& row : rows) {
     SCOPED_TRACE(row.name);
-    run("rm -rf '" + prefix() + "/mnt'");
+    removeTree(prefix() + "/mnt");
     row.setup();
     mTrace.clear();
     EXPECT_EQ(CVariant(row.url), call(mPlugin, "getMainAppUrl"));
@@ -677,7 +684,7 @@ TEST_F(BAMFilesTest, DiskSpaceCountsWholeKiBOfRegularFilesAndNoLinks) {
   EXPECT_EQ(1u, linesContaining("does not exist"));
   write(root, "x");
   EXPECT_EQ("{\"available\":0,\"limit\":0}", diskSpace());
-  run("rm -f '" + root + "'");
+  removeTree(root);
 
   write(root + "/Apps/a/small1", std::string(1023, 'x'));
   write(root + "/Apps/a/small2", std::string(1023, 'x'));
@@ -687,10 +694,10 @@ TEST_F(BAMFilesTest, DiskSpaceCountsWholeKiBOfRegularFilesAndNoLinks) {
   EXPECT_EQ("{\"available\":5242877,\"limit\":5242880}", diskSpace());
   // A loop, the whole file system and a large directory outside: none is walked or counted.
   write(prefix() + "/outside-bam/big", std::string(64 * 1024, 'x'));
-  run("ln -s '" + root + "' '" + root + "/Apps/loop'");
-  run("ln -s / '" + root + "/Apps/everything'");
-  run("ln -s '" + prefix() + "/outside-bam' '" + root + "/outside'");
-  run("ln -s '" + prefix() + "/outside-bam/big' '" + root + "/big'");
+  makeLink(root, root + "/Apps/loop");
+  makeLink("/", root + "/Apps/everything");
+  makeLink(prefix() + "/outside-bam", root + "/outside");
+  makeLink(prefix() + "/outside-bam/big", root + "/big");
   EXPECT_EQ("{\"available\":5242877,\"limit\":5242880}", diskSpace());
 }
 
