@@ -476,7 +476,8 @@ bool CTestBrowser::takeQueuedCall(NPP instance) {
   SInstance* record = findInstance(instance);
   if (record == nullptr) return false;
   bool const alive = record->alive;
-  --record->queuedCalls;
+  // A call posted with an NPP unknown then, whose address a later instance took, was not counted.
+  if (record->queuedCalls > 0) --record->queuedCalls;
   if (!alive) forgetOldDestroyedInstances();
   return alive;
 }
