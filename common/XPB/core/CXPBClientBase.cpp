@@ -442,3 +442,7 @@ bool CXPBClientBase::getAttributeValue(unsigned int updateId, CXPBIStream& strea
 bool CXPBClientBase::isAttributeDataReceived(unsigned int updateId) const {
   return attributeValueCacher.isDataReceived(updateId);
 }
+
+bool CXPBClientBase::isAttributeDataValid(unsigned int updateId) const {
+  return attributeValueCacher.isDataValid(updateId);
+}

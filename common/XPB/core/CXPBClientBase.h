@@ -83,6 +83,8 @@ class CXPBClientBase {
   // Cached attribute values (any thread), whatever their data state.
   bool getAttributeValue(unsigned int updateId, CXPBIStream& stream) const;
   bool isAttributeDataReceived(unsigned int updateId) const;
+  // Whether the last message cached for the id was valid (data state 2).
+  bool isAttributeDataValid(unsigned int updateId) const;
 
  private:
   struct SPendingRequest {
