@@ -23,7 +23,7 @@ namespace {
 
 void BM_ExampleEchoThroughTheTestBrowser(benchmark::State& state) {
   setenv("KX_BROWSER_ID", "1", 0);
-  testhost::CTestBrowser browser;
+  TestHost::CTestBrowser browser;
   browser.setCheckLeaksOnDestroy(false);
   browser.setViolationsFail(false);
   CTestService service(FennickExample::SERVICE_NAME, "FennickExample");
@@ -38,30 +38,30 @@ void BM_ExampleEchoThroughTheTestBrowser(benchmark::State& state) {
                      peer.respond(request, FennickExample::UPD_ID_responseEcho, out);
                    });
   std::string error;
-  std::unique_ptr<testhost::CPluginModule> module =
-      testhost::CPluginModule::load(browser, FENNICK_EXAMPLE_MODULE, &error);
+  std::unique_ptr<TestHost::CPluginModule> module =
+      TestHost::CPluginModule::load(browser, FENNICK_EXAMPLE_MODULE, &error);
   if (!module || module->initialize() != NPERR_NO_ERROR) {
     state.SkipWithError(("cannot load the example module: " + error).c_str());
     return;
   }
-  testhost::CTestInstance* instance = module->newInstance("application/x-fennick-example");
-  testhost::CVariant plugin = instance->scriptableObject();
-  testhost::CJSFunction* callback = browser.newFunction();
-  testhost::CVariant function(callback);
+  TestHost::CTestInstance* instance = module->newInstance("application/x-fennick-example");
+  TestHost::CVariant plugin = instance->scriptableObject();
+  TestHost::CJSFunction* callback = browser.newFunction();
+  TestHost::CVariant function(callback);
   service.up();
   CXPBBus::waitUntilIdle(5000);
   for (auto _ : state) {
     size_t const expected = callback->callCount() + 1;
-    testhost::CVariant result;
-    browser.call(plugin.toObject(), "echo", {testhost::CVariant("ping"), function}, &result);
+    TestHost::CVariant result;
+    browser.call(plugin.toObject(), "echo", {TestHost::CVariant("ping"), function}, &result);
     if (!browser.pumpUntil([&] { return callback->callCount() == expected; },
                            std::chrono::milliseconds(5000))) {
       state.SkipWithError("no answer");
       break;
     }
   }
-  function = testhost::CVariant();
-  plugin = testhost::CVariant();
+  function = TestHost::CVariant();
+  plugin = TestHost::CVariant();
   module.reset();
   service.down();
 }

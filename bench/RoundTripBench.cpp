@@ -82,17 +82,17 @@ FENNICK_XPB_DEFINE_CLIENT_CREATOR(CRoundTripProxy);
 namespace {
 
 void BM_RoundTripThroughTheRoad(benchmark::State& state) {
-  testhost::CTestBrowser browser;
+  TestHost::CTestBrowser browser;
   browser.setCheckLeaksOnDestroy(false);
   CTestService service(kService, kRole);
-  std::unique_ptr<testhost::CPluginModule> module(new testhost::CPluginModule(
+  std::unique_ptr<TestHost::CPluginModule> module(new TestHost::CPluginModule(
       browser, {NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue}));
   if (module->initialize() != NPERR_NO_ERROR) {
     state.SkipWithError("NP_Initialize failed");
     return;
   }
-  testhost::CTestInstance* instance = module->newInstance(kMimeType);
-  testhost::CVariant page = instance->scriptableObject();
+  TestHost::CTestInstance* instance = module->newInstance(kMimeType);
+  TestHost::CVariant page = instance->scriptableObject();
   CPRoundTripPlugin* plugin =
       static_cast<CPRoundTripPlugin*>(CScriptableObjectBase::dynamicCast(page.toObject()));
   CXPBOStream answer;
@@ -111,7 +111,7 @@ void BM_RoundTripThroughTheRoad(benchmark::State& state) {
     }
   }
   benchmark::DoNotOptimize(plugin->answered);
-  page = testhost::CVariant();
+  page = TestHost::CVariant();
   module.reset();
   service.down();
 }

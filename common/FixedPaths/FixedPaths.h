@@ -36,15 +36,15 @@ constexpr char const TELEAPP_RDC_DIRECTORY[] = FENNICK_FIXED_PATH("/mnt/share/co
 // by the EFI plugin's getSystemInformation.
 constexpr char const ECU_VERSION_FILE[] = FENNICK_FIXED_PATH("/opt/sys/etc/qlm_version.txt");
 
-namespace detail {
+namespace Detail {
 
 constexpr bool isUsablePrefix(char const* prefix, unsigned long length) {
   return length == 0 || (prefix[0] == '/' && prefix[length - 1] != '/');
 }
 
-}  // namespace detail
+}  // namespace Detail
 
-static_assert(detail::isUsablePrefix(PREFIX, sizeof(PREFIX) - 1),
+static_assert(Detail::isUsablePrefix(PREFIX, sizeof(PREFIX) - 1),
               "FENNICK_FIXED_PATH_PREFIX must be empty or absolute without a trailing /");
 
 }  // namespace FixedPaths

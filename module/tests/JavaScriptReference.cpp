@@ -3,7 +3,7 @@
 #include <cctype>
 #include <sstream>
 
-namespace jsreference {
+namespace JSReference {
 
 namespace {
 
@@ -229,4 +229,4 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
-}  // namespace jsreference
+}  // namespace JSReference

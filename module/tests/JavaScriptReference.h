@@ -13,7 +13,7 @@
 // version is its line "Version `x.y`". Its members are the rows of tables whose first column
 // is headed "method", "property" or "event"; each row's first cell is the name in backticks,
 // and a method has one row per form. Lines inside code blocks are not read.
-namespace jsreference {
+namespace JSReference {
 
 struct SMembers {
   std::map<std::string, int> methods;  // name -> number of forms (rows)
@@ -56,4 +56,4 @@ std::vector<std::string> mimeTypesOfDescription(std::string const& description);
 
 std::string lowerCase(std::string text);
 
-}  // namespace jsreference
+}  // namespace JSReference

@@ -12,18 +12,18 @@
 #include "module/tests/PluginEventNames.h"
 #include "testing/plugin/CPluginTestFixture.h"
 
-namespace jsreference {
+namespace JSReference {
 
 // For the test names of the parameterised cases.
 void PrintTo(SSection const& section, std::ostream* out) {
   *out << section.mimeType;
 }
 
-}  // namespace jsreference
+}  // namespace JSReference
 
 namespace {
 
-using namespace jsreference;
+using namespace JSReference;
 
 std::string join(std::vector<std::string> const& lines) {
   std::string text;
@@ -255,7 +255,7 @@ class PluginReferenceTest : public CPluginTestFixture,
     uint32_t count = 0;
     EXPECT_TRUE(object->_class->enumerate(object, &names, &count));
     for (uint32_t i = 0; i < count; ++i) {
-      testhost::SHostIdentifier const* name = mBrowser.identifiers().find(names[i]);
+      TestHost::SHostIdentifier const* name = mBrowser.identifiers().find(names[i]);
       if (name == nullptr || !name->isString) {
         ADD_FAILURE() << "enumerated identifier " << mBrowser.identifiers().describe(names[i])
                       << " is no name";

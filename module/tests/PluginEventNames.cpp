@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace jsreference {
+namespace JSReference {
 
 namespace {
 
@@ -289,4 +289,4 @@ std::vector<std::string> foldersRegistering(std::string const& pluginsDirectory,
   return folders;
 }
 
-}  // namespace jsreference
+}  // namespace JSReference

@@ -11,7 +11,7 @@
 // a string literal there, a constant defined with a literal in the plugin's sources, or a
 // parameter of the enclosing function whose every caller passes a literal or such a constant.
 // Anything else is reported, so that no event goes unseen.
-namespace jsreference {
+namespace JSReference {
 
 struct SSourceFile {
   std::string path;
@@ -32,4 +32,4 @@ std::vector<SSourceFile> readPluginSources(std::string const& folder);
 std::vector<std::string> foldersRegistering(std::string const& pluginsDirectory,
                                             std::string const& mimeType);
 
-}  // namespace jsreference
+}  // namespace JSReference

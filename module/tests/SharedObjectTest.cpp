@@ -16,12 +16,12 @@ class SharedObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    module = testhost::CPluginModule::load(browser, FENNICK_MODULE_PATH, &error);
+    module = TestHost::CPluginModule::load(browser, FENNICK_MODULE_PATH, &error);
     ASSERT_NE(nullptr, module) << error;
   }
 
-  testhost::CTestBrowser browser;
-  std::unique_ptr<testhost::CPluginModule> module;
+  TestHost::CTestBrowser browser;
+  std::unique_ptr<TestHost::CPluginModule> module;
 };
 
 TEST_F(SharedObjectTest, InitialisesDescribesAndShutsDownWithTheLedgerBalanced) {
@@ -50,7 +50,7 @@ TEST_F(SharedObjectTest, InitialisesDescribesAndShutsDownWithTheLedgerBalanced) 
 TEST_F(SharedObjectTest, BrowserIntegrationPluginsAreListedAndShowTheirVersions) {
   // Without a plugin controller the registrations wait in vain: in no time.
   CKXVirtualTime time;
-  browser.setAsyncPolicy(testhost::CTestBrowser::EAsyncPolicy::Run);
+  browser.setAsyncPolicy(TestHost::CTestBrowser::EAsyncPolicy::Run);
   ASSERT_EQ(NPERR_NO_ERROR, module->initialize());
   struct {
     char const* mimeType;
@@ -66,14 +66,14 @@ TEST_F(SharedObjectTest, BrowserIntegrationPluginsAreListedAndShowTheirVersions)
   for (auto const& plugin : plugins) {
     SCOPED_TRACE(plugin.mimeType);
     EXPECT_NE(std::string::npos, description.find(std::string(plugin.mimeType) + "::"));
-    testhost::CTestInstance* instance = module->newInstance(plugin.mimeType);
+    TestHost::CTestInstance* instance = module->newInstance(plugin.mimeType);
     ASSERT_EQ(NPERR_NO_ERROR, instance->newResult());
-    testhost::CVariant object = instance->scriptableObject();
+    TestHost::CVariant object = instance->scriptableObject();
     ASSERT_TRUE(object.isObject());
-    testhost::CVariant version;
+    TestHost::CVariant version;
     EXPECT_TRUE(browser.getProperty(object.toObject(), "version", &version));
-    EXPECT_EQ(testhost::CVariant(plugin.version), version);
-    object = testhost::CVariant();
+    EXPECT_EQ(TestHost::CVariant(plugin.version), version);
+    object = TestHost::CVariant();
     EXPECT_EQ(NPERR_NO_ERROR, instance->destroy());
   }
   browser.pump();

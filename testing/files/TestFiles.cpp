@@ -15,7 +15,7 @@
 
 #include "common/FixedPaths/FixedPaths.h"
 
-namespace testfiles {
+namespace TestFiles {
 namespace {
 
 // Directory streams nftw keeps open at once; deeper trees are walked all the same.
@@ -217,4 +217,4 @@ CTestTemporaryDirectory::~CTestTemporaryDirectory() {
   all.erase(std::find(all.begin(), all.end(), mPath));
 }
 
-}  // namespace testfiles
+}  // namespace TestFiles

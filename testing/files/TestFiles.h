@@ -8,7 +8,7 @@
 // running test and touches nothing. A path is taken as written: absolute, with no empty, "."
 // or ".." component, and no link between the owned directory and the path's last component.
 // Failures of the system also fail the running test; each helper then returns false.
-namespace testfiles {
+namespace TestFiles {
 
 // Removes `path` and everything below it without following links (a link is removed, not
 // what it points to) and without crossing into another mounted file system. A path that
@@ -38,4 +38,4 @@ class CTestTemporaryDirectory {
   std::string mPath;
 };
 
-}  // namespace testfiles
+}  // namespace TestFiles

@@ -1,6 +1,6 @@
 #include "testing/host/CAsyncCallQueue.h"
 
-namespace testhost {
+namespace TestHost {
 
 void CAsyncCallQueue::post(SCall const& call) {
   {
@@ -28,4 +28,4 @@ size_t CAsyncCallQueue::size() const {
   return mCalls.size();
 }
 
-}  // namespace testhost
+}  // namespace TestHost

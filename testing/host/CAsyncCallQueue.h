@@ -10,7 +10,7 @@
 
 #include "platform/npapi/npapi.h"
 
-namespace testhost {
+namespace TestHost {
 
 class CAsyncCallQueue {
  public:
@@ -34,6 +34,6 @@ class CAsyncCallQueue {
   std::deque<SCall> mCalls;
 };
 
-}  // namespace testhost
+}  // namespace TestHost
 
 #endif  // FENNICK_TESTING_HOST_CASYNCCALLQUEUE_H

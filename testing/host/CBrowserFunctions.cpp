@@ -7,7 +7,7 @@
 
 #include "testing/host/CTestBrowser.h"
 
-namespace testhost {
+namespace TestHost {
 namespace {
 
 char const kUserAgent[] = "Mozilla/5.0 (test browser)";
@@ -287,11 +287,11 @@ void fillBrowserFunctions(NPNetscapeFuncs& table) {
   table.construct = construct;
 }
 
-}  // namespace testhost
+}  // namespace TestHost
 
 // The head unit browser's private export, called by the library directly.
 extern "C" int NPN_GetView_private(NPP instance, int* windowId) {
-  testhost::CTestBrowser* browser = testhost::CTestBrowser::current();
+  TestHost::CTestBrowser* browser = TestHost::CTestBrowser::current();
   if (!browser) {
     ADD_FAILURE() << "NPN_GetView_private called without a test browser";
     return -1;

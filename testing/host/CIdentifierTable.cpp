@@ -1,6 +1,6 @@
 #include "testing/host/CIdentifierTable.h"
 
-namespace testhost {
+namespace TestHost {
 
 NPIdentifier CIdentifierTable::stringIdentifier(char const* name) {
   if (!name) return nullptr;
@@ -39,4 +39,4 @@ std::vector<std::string> CIdentifierTable::strings() const {
   return texts;
 }
 
-}  // namespace testhost
+}  // namespace TestHost

@@ -12,7 +12,7 @@
 
 #include "platform/npapi/npruntime.h"
 
-namespace testhost {
+namespace TestHost {
 
 struct SHostIdentifier {
   bool isString;
@@ -38,6 +38,6 @@ class CIdentifierTable {
   std::unordered_set<void const*> mAll;
 };
 
-}  // namespace testhost
+}  // namespace TestHost
 
 #endif  // FENNICK_TESTING_HOST_CIDENTIFIERTABLE_H

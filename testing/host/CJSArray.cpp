@@ -4,7 +4,7 @@
 
 #include "testing/host/CTestBrowser.h"
 
-namespace testhost {
+namespace TestHost {
 
 CJSArray::CJSArray(CTestBrowser& browser) : CJSObject(browser) {}
 
@@ -56,4 +56,4 @@ bool CJSArray::invoke(NPIdentifier name, NPVariant const* args, uint32_t count, 
   return true;
 }
 
-}  // namespace testhost
+}  // namespace TestHost

@@ -4,7 +4,7 @@
 
 #include "testing/host/CJSObject.h"
 
-namespace testhost {
+namespace TestHost {
 
 class CJSArray : public CJSObject {
  public:
@@ -31,6 +31,6 @@ class CJSArray : public CJSObject {
   bool mPushFails = false;
 };
 
-}  // namespace testhost
+}  // namespace TestHost
 
 #endif  // FENNICK_TESTING_HOST_CJSARRAY_H

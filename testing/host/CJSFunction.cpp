@@ -3,7 +3,7 @@
 #include "testing/host/CJSWindow.h"
 #include "testing/host/CTestBrowser.h"
 
-namespace testhost {
+namespace TestHost {
 
 CJSFunction::CJSFunction(CTestBrowser& browser, Handler handler)
     : CJSObject(browser), mHandler(std::move(handler)) {}
@@ -49,4 +49,4 @@ void CJSFunction::dropReferences() {
   mHandler = nullptr;
 }
 
-}  // namespace testhost
+}  // namespace TestHost

@@ -8,7 +8,7 @@
 
 #include "testing/host/CJSObject.h"
 
-namespace testhost {
+namespace TestHost {
 
 // Each call records its arguments (deep copies), its `this` and its thread, then answers
 // with the handler if one is set, else with the fixed result (undefined by default). A
@@ -58,6 +58,6 @@ class CJSFunction : public CJSObject {
   size_t mCallCount = 0;
 };
 
-}  // namespace testhost
+}  // namespace TestHost
 
 #endif  // FENNICK_TESTING_HOST_CJSFUNCTION_H

@@ -8,7 +8,7 @@
 #include "testing/host/CJSFunction.h"
 #include "testing/host/CTestBrowser.h"
 
-namespace testhost {
+namespace TestHost {
 namespace {
 
 constexpr int kMaxDepth = 64;  // deeper nesting is taken for a cycle
@@ -146,4 +146,4 @@ CJSONWriter::EResult CJSONWriter::write(CVariant const& value, std::string& out,
   return EResult::Text;
 }
 
-}  // namespace testhost
+}  // namespace TestHost

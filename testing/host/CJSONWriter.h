@@ -6,7 +6,7 @@
 
 #include "testing/host/CVariant.h"
 
-namespace testhost {
+namespace TestHost {
 
 class CTestBrowser;
 
@@ -24,6 +24,6 @@ class CJSONWriter {
   static void writeNumber(double value, std::string& out);
 };
 
-}  // namespace testhost
+}  // namespace TestHost
 
 #endif  // FENNICK_TESTING_HOST_CJSONWRITER_H

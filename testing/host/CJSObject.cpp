@@ -7,7 +7,7 @@
 #include "testing/host/CJSFunction.h"
 #include "testing/host/CTestBrowser.h"
 
-namespace testhost {
+namespace TestHost {
 namespace {
 
 CJSObject* host(NPObject* object) {
@@ -268,4 +268,4 @@ void CJSObject::dropReferences() {
   dropped.swap(mMembers);
 }
 
-}  // namespace testhost
+}  // namespace TestHost

@@ -9,7 +9,7 @@
 #include "platform/npapi/npruntime.h"
 #include "testing/host/CVariant.h"
 
-namespace testhost {
+namespace TestHost {
 
 class CTestBrowser;
 class CJSFunction;
@@ -76,6 +76,6 @@ class CJSObject : public NPObject {
   std::vector<std::pair<NPIdentifier, CVariant>> mMembers;
 };
 
-}  // namespace testhost
+}  // namespace TestHost
 
 #endif  // FENNICK_TESTING_HOST_CJSOBJECT_H

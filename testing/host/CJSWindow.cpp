@@ -5,7 +5,7 @@
 #include "testing/host/CJSONWriter.h"
 #include "testing/host/CTestBrowser.h"
 
-namespace testhost {
+namespace TestHost {
 namespace {
 
 // Makes a member function, held by the member alone. The window's functions count their
@@ -59,4 +59,4 @@ CJSFunction* CJSWindow::stringifyFunction() const {
   return json ? json->function("stringify") : nullptr;
 }
 
-}  // namespace testhost
+}  // namespace TestHost

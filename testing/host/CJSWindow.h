@@ -6,7 +6,7 @@
 
 #include "testing/host/CJSObject.h"
 
-namespace testhost {
+namespace TestHost {
 
 class CJSFunction;
 
@@ -19,6 +19,6 @@ class CJSWindow : public CJSObject {
   CJSFunction* stringifyFunction() const;
 };
 
-}  // namespace testhost
+}  // namespace TestHost
 
 #endif  // FENNICK_TESTING_HOST_CJSWINDOW_H

@@ -13,7 +13,7 @@
 #define HOST_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
-namespace testhost {
+namespace TestHost {
 namespace {
 
 size_t bytesOf(uint32_t size) {
@@ -98,4 +98,4 @@ std::vector<std::string> CMemoryLedger::leaks() const {
   return lines;
 }
 
-}  // namespace testhost
+}  // namespace TestHost

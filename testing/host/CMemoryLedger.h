@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace testhost {
+namespace TestHost {
 
 // Records every block handed out. Freed blocks are kept for a while (filled and, under ASan,
 // poisoned), so that a use or a second free soon after the free is seen: the latest
@@ -64,6 +64,6 @@ class CMemoryLedger {
   int mFailCountdown = 0;
 };
 
-}  // namespace testhost
+}  // namespace TestHost
 
 #endif  // FENNICK_TESTING_HOST_CMEMORYLEDGER_H

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace testhost {
+namespace TestHost {
 
 void CObjectRegistry::add(NPObject* object) {
   mLive[object] = ++mCreated;
@@ -39,4 +39,4 @@ std::vector<NPObject*> CObjectRegistry::live() const {
   return objects;
 }
 
-}  // namespace testhost
+}  // namespace TestHost

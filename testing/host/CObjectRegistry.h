@@ -11,7 +11,7 @@
 
 #include "platform/npapi/npruntime.h"
 
-namespace testhost {
+namespace TestHost {
 
 // Live objects are looked up at once. A released object is remembered as released for the
 // latest RELEASED_KEPT releases, so that a use soon after its last release is told apart from
@@ -41,6 +41,6 @@ class CObjectRegistry {
   uint64_t mReleases = 0;
 };
 
-}  // namespace testhost
+}  // namespace TestHost
 
 #endif  // FENNICK_TESTING_HOST_COBJECTREGISTRY_H

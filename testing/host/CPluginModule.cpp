@@ -8,7 +8,7 @@
 
 #include "testing/host/CTestBrowser.h"
 
-namespace testhost {
+namespace TestHost {
 
 // --- CTestInstance --------------------------------------------------------------------------
 
@@ -151,4 +151,4 @@ CTestInstance* CPluginModule::newInstance(char const* mimeType, int16_t argc, ch
   return instance;
 }
 
-}  // namespace testhost
+}  // namespace TestHost

@@ -11,7 +11,7 @@
 #include "platform/npapi/npfunctions.h"
 #include "testing/host/CVariant.h"
 
-namespace testhost {
+namespace TestHost {
 
 class CTestBrowser;
 class CPluginModule;
@@ -96,6 +96,6 @@ class CPluginModule {
   std::vector<std::unique_ptr<CTestInstance>> mInstances;
 };
 
-}  // namespace testhost
+}  // namespace TestHost
 
 #endif  // FENNICK_TESTING_HOST_CPLUGINMODULE_H

@@ -11,7 +11,7 @@
 #include "testing/host/CJSFunction.h"
 #include "testing/host/CJSWindow.h"
 
-namespace testhost {
+namespace TestHost {
 namespace {
 
 std::atomic<CTestBrowser*> sCurrent{nullptr};
@@ -521,4 +521,4 @@ CTestBrowser::SAsyncStats CTestBrowser::asyncStats() const {
   return mAsyncStats;
 }
 
-}  // namespace testhost
+}  // namespace TestHost

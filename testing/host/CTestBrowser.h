@@ -26,7 +26,7 @@
 #include "testing/host/CObjectRegistry.h"
 #include "testing/host/CVariant.h"
 
-namespace testhost {
+namespace TestHost {
 
 class CJSObject;
 class CJSWindow;
@@ -244,6 +244,6 @@ class CTestBrowser {
 // Fills `table` with the browser's NPN functions (CBrowserFunctions.cpp).
 void fillBrowserFunctions(NPNetscapeFuncs& table);
 
-}  // namespace testhost
+}  // namespace TestHost
 
 #endif  // FENNICK_TESTING_HOST_CTESTBROWSER_H

@@ -9,7 +9,7 @@
 
 #include "testing/host/CTestBrowser.h"
 
-namespace testhost {
+namespace TestHost {
 namespace {
 
 CTestBrowser& browser() {
@@ -190,4 +190,4 @@ bool operator==(CVariant const& a, CVariant const& b) {
   }
 }
 
-}  // namespace testhost
+}  // namespace TestHost

@@ -8,7 +8,7 @@
 
 #include "platform/npapi/npruntime.h"
 
-namespace testhost {
+namespace TestHost {
 
 // Owns its text and one reference to its object (taken and dropped through the current
 // CTestBrowser). npVariant() gives a borrowed NPVariant, valid while this value lives and
@@ -76,6 +76,6 @@ inline bool operator!=(CVariant const& a, CVariant const& b) {
 // assertion's message takes a value as it stands (`<< value`).
 std::ostream& operator<<(std::ostream& out, CVariant const& value);
 
-}  // namespace testhost
+}  // namespace TestHost
 
 #endif  // FENNICK_TESTING_HOST_CVARIANT_H

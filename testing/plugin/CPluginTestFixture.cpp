@@ -12,7 +12,7 @@ extern "C" char const* __lsan_default_options() {
 }
 
 CPluginTestFixture::CPluginTestFixture() {
-  mBrowser.setAsyncPolicy(testhost::CTestBrowser::EAsyncPolicy::Run);
+  mBrowser.setAsyncPolicy(TestHost::CTestBrowser::EAsyncPolicy::Run);
 }
 
 CPluginTestFixture::~CPluginTestFixture() {}
@@ -34,10 +34,10 @@ void CPluginTestFixture::TearDown() {
 }
 
 void CPluginTestFixture::start(char const* path,
-                               std::function<void(testhost::CTestBrowser&)> const& configure) {
+                               std::function<void(TestHost::CTestBrowser&)> const& configure) {
   if (configure) configure(mBrowser);
   std::string error;
-  mModule = testhost::CPluginModule::load(mBrowser, path, &error);
+  mModule = TestHost::CPluginModule::load(mBrowser, path, &error);
   ASSERT_NE(nullptr, mModule) << error;
   ASSERT_EQ(NPERR_NO_ERROR, mModule->initialize());
   waitForBusThread();
@@ -49,16 +49,16 @@ void CPluginTestFixture::waitForBusThread() {
   EXPECT_TRUE(mTrace.waitForTextStart("Vor_FK_XPB start XPB thread.", 5000));
 }
 
-void CPluginTestFixture::start(testhost::CPluginModule::SEntryPoints const& entryPoints,
-                               std::function<void(testhost::CTestBrowser&)> const& configure) {
+void CPluginTestFixture::start(TestHost::CPluginModule::SEntryPoints const& entryPoints,
+                               std::function<void(TestHost::CTestBrowser&)> const& configure) {
   if (configure) configure(mBrowser);
-  mModule.reset(new testhost::CPluginModule(mBrowser, entryPoints));
+  mModule.reset(new TestHost::CPluginModule(mBrowser, entryPoints));
   ASSERT_EQ(NPERR_NO_ERROR, mModule->initialize());
   waitForBusThread();
 }
 
-testhost::CVariant CPluginTestFixture::embed(
-    char const* mimeType, testhost::CPluginModule::Parameters const& parameters) {
+TestHost::CVariant CPluginTestFixture::embed(
+    char const* mimeType, TestHost::CPluginModule::Parameters const& parameters) {
   if (!mModule) {
     ADD_FAILURE() << "embed before start()";
     return CVariant::null();
@@ -79,7 +79,7 @@ void CPluginTestFixture::dropPageReferences() {
   mPageObjects.clear();
 }
 
-NPError CPluginTestFixture::endPlugin(testhost::CTestInstance* instance) {
+NPError CPluginTestFixture::endPlugin(TestHost::CTestInstance* instance) {
   if (instance == nullptr) instance = mLastInstance;
   dropPageReferences();
   if (instance == nullptr) {
@@ -90,12 +90,12 @@ NPError CPluginTestFixture::endPlugin(testhost::CTestInstance* instance) {
 }
 
 void CPluginTestFixture::embedPlugin(char const* mimeType,
-                                     testhost::CPluginModule::Parameters const& parameters) {
+                                     TestHost::CPluginModule::Parameters const& parameters) {
   mPlugin = embed(mimeType, parameters);
   ASSERT_TRUE(mPlugin.isObject());
 }
 
-testhost::CVariant CPluginTestFixture::call(CVariant const& object, char const* method,
+TestHost::CVariant CPluginTestFixture::call(CVariant const& object, char const* method,
                                             std::vector<CVariant> const& args, bool* succeeded) {
   CVariant result;
   bool const ok = mBrowser.call(object.toObject(), method, args, &result);
@@ -103,14 +103,14 @@ testhost::CVariant CPluginTestFixture::call(CVariant const& object, char const* 
   return ok ? result : CVariant();
 }
 
-testhost::CVariant CPluginTestFixture::property(CVariant const& object, char const* name) {
+TestHost::CVariant CPluginTestFixture::property(CVariant const& object, char const* name) {
   CVariant result;
   mBrowser.getProperty(object.toObject(), name, &result);
   return result;
 }
 
-testhost::CVariant CPluginTestFixture::member(CVariant const& object, char const* name) {
-  testhost::CTestBrowser* browser = testhost::CTestBrowser::current();
+TestHost::CVariant CPluginTestFixture::member(CVariant const& object, char const* name) {
+  TestHost::CTestBrowser* browser = TestHost::CTestBrowser::current();
   CVariant result;
   if (browser != nullptr && object.isObject())
     browser->getProperty(object.toObject(), name, &result);
@@ -121,7 +121,7 @@ bool CPluginTestFixture::waitForCalls(CJSFunction const* callback, size_t count)
   return pumpUntil([&] { return callback->callCount() >= count; });
 }
 
-testhost::CVariant CPluginTestFixture::argument(CJSFunction const* callback, size_t call,
+TestHost::CVariant CPluginTestFixture::argument(CJSFunction const* callback, size_t call,
                                                 size_t index) {
   if (call >= callback->callCount() || index >= callback->calls()[call].args.size()) {
     return CVariant();

@@ -33,8 +33,8 @@
 //   dropPageReferences() the page letting go of the objects it holds.
 class CPluginTestFixture : public ::testing::Test {
  protected:
-  using CVariant = testhost::CVariant;
-  using CJSFunction = testhost::CJSFunction;
+  using CVariant = TestHost::CVariant;
+  using CJSFunction = TestHost::CJSFunction;
 
   CPluginTestFixture();
   ~CPluginTestFixture() override;
@@ -46,16 +46,16 @@ class CPluginTestFixture : public ::testing::Test {
   }
 #endif
   // Loads and initialises the module at `path`; `configure` may change the browser first.
-  void start(char const* path, std::function<void(testhost::CTestBrowser&)> const& configure = {});
+  void start(char const* path, std::function<void(TestHost::CTestBrowser&)> const& configure = {});
   // The same with the module linked into the test (tests of the core with test plugins).
-  void start(testhost::CPluginModule::SEntryPoints const& entryPoints,
-             std::function<void(testhost::CTestBrowser&)> const& configure = {});
+  void start(TestHost::CPluginModule::SEntryPoints const& entryPoints,
+             std::function<void(TestHost::CTestBrowser&)> const& configure = {});
   // An embedded plugin object of `mimeType` with the embed parameters, or null.
-  CVariant embed(char const* mimeType, testhost::CPluginModule::Parameters const& parameters = {});
+  CVariant embed(char const* mimeType, TestHost::CPluginModule::Parameters const& parameters = {});
   // embed() as mPlugin, which tear-down releases first; a fatal failure when it is no object.
   void embedPlugin(char const* mimeType,
-                   testhost::CPluginModule::Parameters const& parameters = {});
-  testhost::CTestInstance* lastInstance() const {
+                   TestHost::CPluginModule::Parameters const& parameters = {});
+  TestHost::CTestInstance* lastInstance() const {
     return mLastInstance;
   }
   // The page lets go of mPlugin and of every object embed() gave it: an object the plugin made
@@ -64,7 +64,7 @@ class CPluginTestFixture : public ::testing::Test {
   // The page removes the plugin's element: dropPageReferences(), then NPP_Destroy of
   // `instance` (lastInstance() when null), whose result it returns. Safe from inside a page
   // callback; touches nothing of the page afterwards.
-  NPError endPlugin(testhost::CTestInstance* instance = nullptr);
+  NPError endPlugin(TestHost::CTestInstance* instance = nullptr);
 
   // The page's script: a method call (the result; undefined when the call failed, which
   // `succeeded` tells), a property read.
@@ -104,12 +104,12 @@ class CPluginTestFixture : public ::testing::Test {
   void waitForBusThread();
 
  protected:
-  testhost::CTestBrowser mBrowser;
+  TestHost::CTestBrowser mBrowser;
   CVariant mPlugin;
   CKXTraceCapture mTrace;
   std::unique_ptr<CKXVirtualTime> mVirtualTime;
   std::vector<std::unique_ptr<CTestService>> mServices;
-  std::unique_ptr<testhost::CPluginModule> mModule;
+  std::unique_ptr<TestHost::CPluginModule> mModule;
   std::vector<CVariant> mPageObjects;
-  testhost::CTestInstance* mLastInstance = nullptr;
+  TestHost::CTestInstance* mLastInstance = nullptr;
 };

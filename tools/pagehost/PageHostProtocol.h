@@ -1,7 +1,7 @@
 #pragma once
 
 // What the UI program and the web process extension say to each other.
-namespace pagehost {
+namespace PageHost {
 
 // Initialisation user data of the extension: a dictionary (a{ss}) with these keys.
 constexpr char kSettingModules[] = "modules";    // the plugin libraries' paths, one per line
@@ -17,4 +17,4 @@ constexpr char kMessageShutdown[] = "pagehost.shutdown";
 // The script message handler of the page's console, errors and verdict.
 constexpr char kScriptHandler[] = "pagehost";
 
-}  // namespace pagehost
+}  // namespace PageHost

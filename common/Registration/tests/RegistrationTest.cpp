@@ -52,7 +52,7 @@ class RegistrationTest : public CPluginTestFixture {
   void start(char const* controllerRole = "BrowserPluginCtrl") {
     mController = &service(DSCPBrowserPlugin::SERVICE_NAME, controllerRole);
     CPluginTestFixture::start({NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue},
-                              [](testhost::CTestBrowser& host) { host.setDefaultView(77, 0); });
+                              [](TestHost::CTestBrowser& host) { host.setDefaultView(77, 0); });
   }
   void TearDown() override {
     CPluginTestFixture::TearDown();
@@ -68,13 +68,13 @@ class RegistrationTest : public CPluginTestFixture {
     browser.pump();
   }
 
-  testhost::CTestInstance* embed(char const* type,
-                                 testhost::CPluginModule::Parameters const& parameters = {}) {
-    testhost::CTestInstance* embedded = mModule->newInstance(type, parameters);
+  TestHost::CTestInstance* embed(char const* type,
+                                 TestHost::CPluginModule::Parameters const& parameters = {}) {
+    TestHost::CTestInstance* embedded = mModule->newInstance(type, parameters);
     EXPECT_EQ(NPERR_NO_ERROR, embedded->newResult());
     return embedded;
   }
-  static CPluginInstance& instanceOf(testhost::CTestInstance* embedded) {
+  static CPluginInstance& instanceOf(TestHost::CTestInstance* embedded) {
     return *static_cast<CPluginInstance*>(embedded->npp()->pdata);
   }
 
@@ -120,7 +120,7 @@ class RegistrationTest : public CPluginTestFixture {
     return methods;
   }
 
-  testhost::CTestBrowser& browser;
+  TestHost::CTestBrowser& browser;
   CKXTraceCapture& capture;
   // What replyAfter has seen of the plugin thread's sleeps.
   unsigned int mSleptMs = 0;
@@ -278,7 +278,7 @@ TEST_F(RegistrationTest, DestructionDeregistersOnlyWhenConnectedAndRegistered) {
     controller().clearMethod(kRegister);
     if (c.answer) answerRegistrations(42);
     controller().clearRequests();
-    testhost::CTestInstance* embedded = embed(kRegisteredType);
+    TestHost::CTestInstance* embedded = embed(kRegisteredType);
     if (c.askForId) {
       // Only the unanswered wait runs on virtual time; an answer comes in real time.
       std::unique_ptr<CKXVirtualTime> time(c.answer ? nullptr : new CKXVirtualTime);
@@ -311,7 +311,7 @@ TEST_F(RegistrationTest, InstanceWithoutRegistrationNeverTalksToTheController) {
   start();
   bringUp();
   answerRegistrations(42);
-  testhost::CTestInstance* embedded = embed(kPlainType);
+  TestHost::CTestInstance* embedded = embed(kPlainType);
   char text[160];
   snprintf(text, sizeof(text),
            "Vor_FK_Framework PluginId requested by plugin instance %p while registration was not "

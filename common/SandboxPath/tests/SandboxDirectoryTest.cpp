@@ -145,7 +145,7 @@ class SandboxDirectoryTest : public ::testing::Test {
     return recorder;
   }
 
-  testfiles::CTestTemporaryDirectory mTemporary;
+  TestFiles::CTestTemporaryDirectory mTemporary;
   std::string mTop;
   int mTopDescriptor = -1;
   int mRoot = -1;

@@ -116,7 +116,7 @@ class BrowserLargeRoad : public CPluginTestFixture {
   }
   void TearDown() override {
     target.reset();
-    page = testhost::CVariant();
+    page = TestHost::CVariant();
     CPluginTestFixture::TearDown();
   }
 
@@ -124,10 +124,10 @@ class BrowserLargeRoad : public CPluginTestFixture {
     return CPluginTestFixture::pumpUntil([&] { return target->calls >= calls; });
   }
 
-  testhost::CTestBrowser& browser;
+  TestHost::CTestBrowser& browser;
   CTestService& browserService;
   CTestService& presentationService;
-  testhost::CVariant page;
+  TestHost::CVariant page;
   CPRoadPlugin* plugin = nullptr;
   std::unique_ptr<CRoadTarget> target;
 };

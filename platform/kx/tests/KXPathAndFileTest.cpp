@@ -86,7 +86,7 @@ class KXFileTest : public ::testing::Test {
   }
   CKXString path(char const* relative) const { return CKXString((mRoot + relative).c_str()); }
 
-  testfiles::CTestTemporaryDirectory mTemporary;
+  TestFiles::CTestTemporaryDirectory mTemporary;
   std::string mRoot;
 };
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using testhost::CVariant;
+using TestHost::CVariant;
 namespace PresCtrl = SPMainBrowserPresCtrl;
 
 char const kMimeType[] = "application/x-trv-audioplugin";
@@ -146,7 +146,7 @@ TEST_F(AudioPluginTest, ActionsQueuedForADestroyedInstanceDoNotRun) {
 TEST_F(AudioPluginTest, APlayCallbackThatEndsTheInstance) {
   giveCallbacks();
   bringUpAndListen();
-  testhost::CTestInstance* instance = lastInstance();
+  TestHost::CTestInstance* instance = lastInstance();
   mCallbacks[0]->setHandler([&](NPObject*, std::vector<CVariant> const&, CVariant&) {
     endPlugin(instance);
     return true;

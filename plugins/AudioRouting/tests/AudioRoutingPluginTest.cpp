@@ -7,7 +7,7 @@
 
 namespace {
 
-using testhost::CVariant;
+using TestHost::CVariant;
 namespace PresCtrl = SPMainBrowserPresCtrl;
 
 class AudioRoutingPluginTest : public CPluginTestFixture {

@@ -9,7 +9,7 @@ namespace {
 using namespace DMMQLMAuxiliaryInput;
 using namespace DMMQLMAuxiliaryInputTypes;
 namespace Codec = DMMQLMAuxiliaryInputServiceCodec;
-using testhost::CVariant;
+using TestHost::CVariant;
 
 tItem sampleItem() {
   return tItem("i", static_cast<eContentType>(1), "a", "b", "c", "d", "g", 2, 3,

@@ -87,12 +87,12 @@ class AuxinFixture : public CPluginTestFixture {
 
   // Page values.
   CVariant object(Members const& members) {
-    testhost::CJSObject* made = mBrowser.newObject();
+    TestHost::CJSObject* made = mBrowser.newObject();
     for (auto const& member : members) made->set(member.first, member.second);
     return CVariant(static_cast<NPObject*>(made));
   }
   CVariant array(std::vector<CVariant> const& elements) {
-    testhost::CJSArray* made = mBrowser.newArray();
+    TestHost::CJSArray* made = mBrowser.newArray();
     for (CVariant const& element : elements) made->push(element);
     return CVariant(static_cast<NPObject*>(made));
   }
@@ -119,7 +119,7 @@ class AuxinFixture : public CPluginTestFixture {
   }
   static std::string json(CVariant const& value) {
     std::string text;
-    if (testhost::CJSONWriter::stringify(value, text) != testhost::CJSONWriter::EResult::Text) {
+    if (TestHost::CJSONWriter::stringify(value, text) != TestHost::CJSONWriter::EResult::Text) {
       return "<no JSON>";
     }
     return text;

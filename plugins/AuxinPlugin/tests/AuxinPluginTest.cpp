@@ -5,7 +5,7 @@
 namespace {
 
 using namespace DMMQLMAuxiliaryInput;
-using testhost::CVariant;
+using TestHost::CVariant;
 
 class AuxinPluginTest : public AuxinFixture {};
 
@@ -111,7 +111,7 @@ TEST_F(AuxinPluginTest, DestroyedWithAnswersOnTheWayCallsNothing) {
 // keeps no other reference to the object.
 TEST_F(AuxinPluginTest, ACallbackThatEndsTheInstanceStopsTheDelivery) {
   musicUp();
-  testhost::CTestInstance* instance = lastInstance();
+  TestHost::CTestInstance* instance = lastInstance();
   CJSFunction* ending = newCallback();
   CJSFunction* second = newCallback();
   bool armed = false;

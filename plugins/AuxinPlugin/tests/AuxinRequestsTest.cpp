@@ -17,7 +17,7 @@ namespace {
 using namespace DMMQLMAuxiliaryInput;
 using namespace DMMQLMAuxiliaryInputTypes;
 namespace Codec = DMMQLMAuxiliaryInputServiceCodec;
-using testhost::CVariant;
+using TestHost::CVariant;
 
 // Decoded arguments as one text, joined by "|".
 std::string text(CKXString const& value) {
@@ -389,8 +389,8 @@ TEST_F(AuxinRequestsTest, FailedReadsAnswerAtOnceWithBitTwo) {
 TEST_F(AuxinRequestsTest, OptionalItemFieldsDefault) {
   musicUp();
   CVariant const entry = item("i1");
-  testhost::CJSObject::fromNPObject(entry.toObject())->removeMember("bookmarks");
-  testhost::CJSObject::fromNPObject(entry.toObject())->removeMember("coverStatus");
+  TestHost::CJSObject::fromNPObject(entry.toObject())->removeMember("bookmarks");
+  TestHost::CJSObject::fromNPObject(entry.toObject())->removeMember("coverStatus");
   CJSFunction* callback =
       request("RenewChannel",
               object({{"itemList", array({entry})}, {"providerID", 1}, {"requestID", "r"}}));

@@ -32,10 +32,10 @@
 
 namespace {
 
-using testfiles::makeDirs;
-using testfiles::makeLink;
-using testfiles::removeTree;
-using testhost::CVariant;
+using TestFiles::makeDirs;
+using TestFiles::makeLink;
+using TestFiles::removeTree;
+using TestHost::CVariant;
 
 char const kMimeType[] = "application/x-trv-bamplugin";
 char const kNotFound[] = "was not found in callback data map. Callback will not be called.";
@@ -113,17 +113,17 @@ class BAMPluginTest : public CPluginTestFixture {
       return text;
     }
     if (value.isString()) return "\"" + value.toString() + "\"";
-    testhost::CJSObject* object = testhost::CJSObject::fromNPObject(value.toObject());
+    TestHost::CJSObject* object = TestHost::CJSObject::fromNPObject(value.toObject());
     if (object == nullptr) return "?";
     std::string out;
-    if (auto* array = dynamic_cast<testhost::CJSArray*>(object)) {
+    if (auto* array = dynamic_cast<TestHost::CJSArray*>(object)) {
       for (int32_t k = 0; k < array->length(); ++k) {
         out += (k == 0 ? "" : ",") + json(array->get(k));
       }
       return "[" + out + "]";
     }
     for (NPIdentifier key : object->keys()) {
-      testhost::SHostIdentifier const* id = mBrowser.identifiers().find(key);
+      TestHost::SHostIdentifier const* id = mBrowser.identifiers().find(key);
       if (id == nullptr || !id->isString) continue;
       out += (out.empty() ? "\"" : ",\"") + id->text + "\":" + json(object->get(id->text.c_str()));
     }
@@ -555,7 +555,7 @@ TEST_F(BAMDownloadTest, AnInvalidTransferSetIsIgnored) {
 TEST_F(BAMDownloadTest, AnEventHandlerThatEndsTheInstanceEndsTheWalk) {
   announceDownload("a");
   announceDownload("b");
-  testhost::CTestInstance* instance = lastInstance();
+  TestHost::CTestInstance* instance = lastInstance();
   mEvents->setHandler([&](NPObject*, std::vector<CVariant> const&, CVariant&) {
     endPlugin(instance);
     return true;
@@ -571,7 +571,7 @@ TEST_F(BAMPluginTest, AnOkThatEndsTheInstanceIsSafeAndTheRestStaysUnanswered) {
   rdc.requests[SPRdc::UPD_ID_requestReadAppList] = {ERequestMode::HOLD};
   mRdc.setScenario(rdc);
   bringUpAll();
-  testhost::CTestInstance* instance = lastInstance();
+  TestHost::CTestInstance* instance = lastInstance();
   SAnswer const held = ask("readAppList");
   SAnswer const removal = ask("removeApplication", {CVariant("a"), CVariant("1")});
   removal.ok->setHandler([&](NPObject*, std::vector<CVariant> const&, CVariant&) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-using testhost::CVariant;
+using TestHost::CVariant;
 namespace F = DConnTRVFennick;
 
 char const kMimeType[] = "application/x-trv-bevplugin";
@@ -100,7 +100,7 @@ class BEVPluginTest : public CPluginTestFixture {
 
   static void expectMembers(CVariant const& result, Members const& expected) {
     ASSERT_TRUE(result.isObject()) << result;
-    EXPECT_EQ(expected.size(), testhost::CJSObject::fromNPObject(result.toObject())->keys().size());
+    EXPECT_EQ(expected.size(), TestHost::CJSObject::fromNPObject(result.toObject())->keys().size());
     for (SMember const& m : expected) {
       SCOPED_TRACE(m.name);
       CVariant const actual = member(result, m.name);

@@ -14,7 +14,7 @@ namespace {
 using FennickTypes::BrowserCurrentlyDisplayed_t;
 using FennickTypes::BrowserOnlineState_t;
 using FennickTypes::CriticalMemoryState_t;
-using testhost::CVariant;
+using TestHost::CVariant;
 namespace Codec = BpcPluginContollerServiceCodec;
 
 FennickTypes::BrowserInstances_t instance(unsigned int number) {
@@ -63,7 +63,7 @@ class BPCEventsTest : public BPCFixture {
   }
   std::string json(CVariant const& value) {
     std::string text;
-    testhost::CJSONWriter::stringify(value, text);
+    TestHost::CJSONWriter::stringify(value, text);
     return text;
   }
   void inform(unsigned int id, std::function<void(CXPBOStream&)> const& write) {

@@ -87,7 +87,7 @@ void BPCFixture::TearDown() {
   idle();
 }
 
-testhost::CVariant BPCFixture::embedBPC() {
+TestHost::CVariant BPCFixture::embedBPC() {
   CVariant plugin = embed(kBPCMimeType);
   settle();
   return plugin;

@@ -12,7 +12,7 @@
 
 namespace {
 
-using testhost::CVariant;
+using TestHost::CVariant;
 unsigned int const kFocusRequest = BrowserPluginControls::UPD_ID_requestFocusState;
 int const kWindow = 100;  // the test browser's window id
 
@@ -134,7 +134,7 @@ TEST_F(BPCFocusTest, ACallbackThatRemovesALaterOneKeepsItFromBeingCalled) {
 }
 
 TEST_F(BPCFocusTest, ACallbackThatDestroysTheInstanceEndsTheWalk) {
-  testhost::CTestInstance* instance = lastInstance();
+  TestHost::CTestInstance* instance = lastInstance();
   CJSFunction* later = newCallback();
   CJSFunction* destroyer = mBrowser.newFunction();
   destroyer->setHandler([&](NPObject*, std::vector<CVariant> const&, CVariant&) {
@@ -169,7 +169,7 @@ class CHoldingCapture : public CKXTraceCapture {
 };
 
 TEST_F(BPCFocusTest, DestructionWaitsForAFocusInformationUnderWayAndNothingRunsAfterIt) {
-  testhost::CTestInstance* instance = lastInstance();
+  TestHost::CTestInstance* instance = lastInstance();
   CTestLatch latch;
   CHoldingCapture capture("Vor_FK_BPC Browser focus state changed for window", latch);
   CXPBOStream out;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using testhost::CVariant;
+using TestHost::CVariant;
 
 class BPCModuleTest : public BPCFixture {};
 

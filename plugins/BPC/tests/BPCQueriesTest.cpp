@@ -4,7 +4,7 @@
 
 namespace {
 
-using testhost::CVariant;
+using TestHost::CVariant;
 unsigned int const kMemory = BpcPluginContoller::UPD_ID_requestMemoryConsumption;
 unsigned int const kServices = BpcPluginContoller::UPD_ID_requestAvailableBrowserServices;
 

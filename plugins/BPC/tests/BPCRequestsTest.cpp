@@ -14,7 +14,7 @@
 
 namespace {
 
-using testhost::CVariant;
+using TestHost::CVariant;
 
 class BPCRequestsTest : public BPCFixture {
  protected:
@@ -89,12 +89,12 @@ class BPCRequestsTest : public BPCFixture {
          }},
         {"setBrowserOptionsMenu: the item without \"enabled\" is left out", "setBrowserOptionsMenu",
          [this] {
-           testhost::CJSObject* first = mBrowser.newObject();
+           TestHost::CJSObject* first = mBrowser.newObject();
            first->set("name", "Reload");
            first->set("enabled", true);
-           testhost::CJSObject* second = mBrowser.newObject();
+           TestHost::CJSObject* second = mBrowser.newObject();
            second->set("name", "Close");
-           testhost::CJSArray* items = mBrowser.newArray();
+           TestHost::CJSArray* items = mBrowser.newArray();
            items->push(CVariant(first));
            items->push(CVariant(second));
            return std::vector<CVariant>{"Menu", CVariant(items), CVariant(newCallback())};
@@ -181,10 +181,10 @@ TEST_F(BPCRequestsTest, WithoutPeersNothingIsSentAndBoolMethodsAnswerFalse) {
 TEST_F(BPCRequestsTest, MenuElementsThatAreNoObjectsAreLeftOut) {
   upAll();
   mPlugin = embedBPC();
-  testhost::CJSObject* item = mBrowser.newObject();
+  TestHost::CJSObject* item = mBrowser.newObject();
   item->set("name", "Close");
   item->set("enabled", false);
-  testhost::CJSArray* items = mBrowser.newArray();
+  TestHost::CJSArray* items = mBrowser.newArray();
   items->push(CVariant(7));
   items->push(CVariant(item));
   items->push(CVariant("Reload"));

@@ -12,7 +12,7 @@
 
 namespace {
 
-using testhost::CVariant;
+using TestHost::CVariant;
 unsigned long const kFullCycle = 100000;  // one processor for 100 ms
 
 class CPUMonitorTest : public BPCFixture {
@@ -116,7 +116,7 @@ TEST_F(CPUMonitorTest, AnAlarmQueuedWhenTheObjectDiesIsFreedUnrun) {
   ASSERT_TRUE(mPacer.cycle());  // the alarm is queued, not yet run
   ASSERT_TRUE(mTrace.containsText(
       "Vor_FK_BPC CPU consumption is critical. Requesting callback in plugin thread"));
-  testhost::CTestInstance* instance = lastInstance();
+  TestHost::CTestInstance* instance = lastInstance();
   dropPageReferences();
   mPacer.release();
   instance->destroy();
@@ -130,7 +130,7 @@ TEST_F(CPUMonitorTest, AnAlarmQueuedWhenTheObjectDiesIsFreedUnrun) {
 class CPUMonitorRefusedTest : public CPUMonitorTest {
  protected:
   void startModule() override {
-    start(FENNICK_MODULE_PATH, [](testhost::CTestBrowser& browser) {
+    start(FENNICK_MODULE_PATH, [](TestHost::CTestBrowser& browser) {
       browser.clearEntry(&NPNetscapeFuncs::pluginthreadasynccall);
     });
   }
@@ -148,7 +148,7 @@ class CPUMonitorRealTimeTest : public BPCFixture {};
 TEST_F(CPUMonitorRealTimeTest, DestructionDuringASleepReturnsWithinACycle) {
   mPlugin = embedBPC();
   ASSERT_TRUE(mTrace.waitForTextStart("Vor_FK_BPC Constructor address:", 5000));
-  testhost::CTestInstance* instance = lastInstance();
+  TestHost::CTestInstance* instance = lastInstance();
   dropPageReferences();
   auto const begin = std::chrono::steady_clock::now();
   instance->destroy();
@@ -166,7 +166,7 @@ TEST_F(CPUMonitorRealTimeTest, AThreadThatCannotStartReportsZeroAndTheJoinError)
   EXPECT_TRUE(mTrace.containsText(
       "Vor_FK_BPC No CPU consumption samples have been recorded. Zero consumption will be "
       "reported."));
-  testhost::CTestInstance* instance = lastInstance();
+  TestHost::CTestInstance* instance = lastInstance();
   endPlugin(instance);
   EXPECT_TRUE(mTrace.containsText(
       "Vor_FK_BPC Termination of CPU consumption monitoring thread has failed"));

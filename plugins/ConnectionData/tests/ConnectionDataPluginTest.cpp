@@ -16,7 +16,7 @@
 
 namespace {
 
-using testhost::CVariant;
+using TestHost::CVariant;
 using namespace DConnTRVACMTypes;
 namespace Common = DConnTRVDataComCommonTypes;
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-using efitest::EfiPluginTest;
-using testhost::CVariant;
+using EfiTest::EfiPluginTest;
+using TestHost::CVariant;
 
 std::string const kRoot = FixedPaths::SANDBOX_ROOT;
 

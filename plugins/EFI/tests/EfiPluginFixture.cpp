@@ -4,7 +4,7 @@
 #include "interfaces/vehicle/DTeleAppCABServiceCodec.h"
 #include "platform/xpb/CXPBIStream.h"
 
-namespace efitest {
+namespace EfiTest {
 
 char const kMimeType[] = "application/quorin-efi-plugin";
 
@@ -32,7 +32,7 @@ std::string EfiPluginTest::lastUrl() {
   return std::string(url.c_str(), url.getByteLength());
 }
 
-testhost::CVariant EfiPluginTest::callOk(char const* method, std::vector<CVariant> const& args) {
+TestHost::CVariant EfiPluginTest::callOk(char const* method, std::vector<CVariant> const& args) {
   bool succeeded = false;
   CVariant const result = call(mPlugin, method, args, &succeeded);
   EXPECT_TRUE(succeeded) << method;
@@ -45,4 +45,4 @@ void EfiPluginTest::callThrows(char const* method, std::vector<CVariant> const& 
   EXPECT_FALSE(succeeded) << method;
 }
 
-}  // namespace efitest
+}  // namespace EfiTest

@@ -11,7 +11,7 @@
 #include "testing/services/simulated/CSimulatedTeleApp.h"
 #include "testing/services/simulated/CSimulatedUsso.h"
 
-namespace efitest {
+namespace EfiTest {
 
 extern char const kMimeType[];
 
@@ -35,4 +35,4 @@ class EfiPluginTest : public CPluginTestFixture {
   CSimulatedPia mPia{CSimulatedPia::libraryRole()};
 };
 
-}  // namespace efitest
+}  // namespace EfiTest

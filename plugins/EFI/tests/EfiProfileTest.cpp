@@ -18,9 +18,9 @@
 
 namespace {
 
-using efitest::EfiPluginTest;
-using efitest::kMimeType;
-using testhost::CVariant;
+using EfiTest::EfiPluginTest;
+using EfiTest::kMimeType;
+using TestHost::CVariant;
 
 unsigned int const kAgentStatus = DConnQLMCAB::UPD_ID_AttrCabAgentStatus;
 

@@ -15,9 +15,9 @@
 
 namespace {
 
-using efitest::EfiPluginTest;
-using efitest::kMimeType;
-using testhost::CVariant;
+using EfiTest::EfiPluginTest;
+using EfiTest::kMimeType;
+using TestHost::CVariant;
 
 char const* const kProperties[] = {"kmlMapControlAppearanceStatus",
                                    "kmlMapControlMapModeStatus",

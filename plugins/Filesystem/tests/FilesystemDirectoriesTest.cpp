@@ -8,8 +8,8 @@
 
 namespace {
 
-using namespace filesystemtest;
-using testhost::CVariant;
+using namespace FilesystemTest;
+using TestHost::CVariant;
 
 class FilesystemDirectoriesTest : public FilesystemFixture {};
 

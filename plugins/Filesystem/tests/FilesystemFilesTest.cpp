@@ -10,8 +10,8 @@
 
 namespace {
 
-using namespace filesystemtest;
-using testhost::CVariant;
+using namespace FilesystemTest;
+using TestHost::CVariant;
 
 // While alive, no regular file of the process grows beyond `bytes`: a write past it fails
 // (EFBIG) or moves only the bytes up to it.

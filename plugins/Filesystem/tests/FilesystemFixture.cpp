@@ -13,7 +13,7 @@
 #include "common/Framework/NPEntryPoints.h"
 #include "testing/host/CJSONWriter.h"
 
-namespace filesystemtest {
+namespace FilesystemTest {
 
 void makeDirs(std::string const& path) {
   for (size_t i = 1; i <= path.size(); ++i) {
@@ -146,19 +146,19 @@ void CTestHooks::beforeWork(CKXString const& path) {
   }
 }
 
-}  // namespace filesystemtest
+}  // namespace FilesystemTest
 
 void FilesystemFixture::SetUp() {
   if (prefix().empty()) {
     GTEST_SKIP() << "the build places the fixed paths at their release places "
                     "(FENNICK_FIXED_PATH_PREFIX is empty)";
   }
-  filesystemtest::removeTree(prefix() + "/mnt");
-  filesystemtest::removeTree(outside());
-  filesystemtest::makeDirs(root());
-  filesystemtest::makeDirs(outside());
-  filesystemtest::writeDisk(outside() + "/secret", "outside");
-  mHooks.reset(new filesystemtest::CTestHooks());
+  FilesystemTest::removeTree(prefix() + "/mnt");
+  FilesystemTest::removeTree(outside());
+  FilesystemTest::makeDirs(root());
+  FilesystemTest::makeDirs(outside());
+  FilesystemTest::writeDisk(outside() + "/secret", "outside");
+  mHooks.reset(new FilesystemTest::CTestHooks());
   start({NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue});
   embedPlugin("application/x-trv-Filesystemplugin");
 }
@@ -170,9 +170,9 @@ void FilesystemFixture::TearDown() {
 
 void FilesystemFixture::resetSandbox() {
   mHooks.reset();
-  filesystemtest::removeTree(prefix() + "/mnt");
-  filesystemtest::makeDirs(root());
-  mHooks.reset(new filesystemtest::CTestHooks());
+  FilesystemTest::removeTree(prefix() + "/mnt");
+  FilesystemTest::makeDirs(root());
+  mHooks.reset(new FilesystemTest::CTestHooks());
 }
 
 void FilesystemFixture::link(std::string const& below, std::string const& target) {
@@ -249,7 +249,7 @@ std::string FilesystemFixture::outside() {
   return prefix() + "/outside";
 }
 
-testhost::CVariant FilesystemFixture::run(char const* method, std::vector<CVariant> const& args) {
+TestHost::CVariant FilesystemFixture::run(char const* method, std::vector<CVariant> const& args) {
   bool succeeded = false;
   CVariant result = call(mPlugin, method, args, &succeeded);
   EXPECT_TRUE(succeeded) << method;
@@ -259,6 +259,6 @@ testhost::CVariant FilesystemFixture::run(char const* method, std::vector<CVaria
 
 std::string FilesystemFixture::json(CVariant const& value) {
   std::string text;
-  testhost::CJSONWriter::stringify(value, text);
+  TestHost::CJSONWriter::stringify(value, text);
   return text;
 }

@@ -9,7 +9,7 @@
 #include "common/SandboxPath/SandboxFileHooks.h"
 #include "testing/plugin/CPluginTestFixture.h"
 
-namespace filesystemtest {
+namespace FilesystemTest {
 
 // Disk helpers on absolute paths; each fails the running test when the system refuses.
 void makeDirs(std::string const& path);
@@ -53,7 +53,7 @@ class CTestHooks : public ISandboxFileHooks {
   ISandboxFileHooks* mPrevious;
 };
 
-}  // namespace filesystemtest
+}  // namespace FilesystemTest
 
 // The file-system plugin on a page, from the objects linked into this test (so the test
 // hooks reach it), with a fresh sandbox below the build's fixed-path prefix:
@@ -88,11 +88,11 @@ class FilesystemFixture : public CPluginTestFixture {
 
   // The sandbox emptied (the root left in place) and fresh hooks.
   void resetSandbox();
-  filesystemtest::CTestHooks& hooks() { return *mHooks; }
+  FilesystemTest::CTestHooks& hooks() { return *mHooks; }
   void file(std::string const& below, std::string const& bytes = "") {
-    filesystemtest::writeDisk(real(below), bytes);
+    FilesystemTest::writeDisk(real(below), bytes);
   }
-  void dir(std::string const& below) { filesystemtest::makeDirs(real(below)); }
+  void dir(std::string const& below) { FilesystemTest::makeDirs(real(below)); }
   void link(std::string const& below, std::string const& target);
   // A directory chain below the root whose real path ends 100 to 200 bytes below PATH_MAX;
   // its sandbox path.
@@ -116,5 +116,5 @@ class FilesystemFixture : public CPluginTestFixture {
   static int errorCode(CVariant const& result) { return member(result, "errorCode").toInt(); }
   static CVariant data(CVariant const& result) { return member(result, "data"); }
 
-  std::unique_ptr<filesystemtest::CTestHooks> mHooks;
+  std::unique_ptr<FilesystemTest::CTestHooks> mHooks;
 };

@@ -12,8 +12,8 @@
 
 namespace {
 
-using namespace filesystemtest;
-using testhost::CVariant;
+using namespace FilesystemTest;
+using TestHost::CVariant;
 
 std::string repeat(std::string const& part, int times) {
   std::string result;

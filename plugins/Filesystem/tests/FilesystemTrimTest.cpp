@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace filesystemtest;
+using namespace FilesystemTest;
 
 long long const kMiB = 1024 * 1024;
 

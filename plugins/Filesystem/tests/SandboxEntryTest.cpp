@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace filesystemtest;
+using namespace FilesystemTest;
 
 class SandboxEntryTest : public ::testing::Test {
  protected:

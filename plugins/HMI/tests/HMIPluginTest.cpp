@@ -53,7 +53,7 @@ class HMIPluginTest : public CRegisteringPluginTestFixture {
   CSimulatedSearchSpeller mSpeller{CSimulatedSearchSpeller::libraryRole()};
   CVariant mSeven;
   CVariant mEight;
-  testhost::CTestInstance* mSevenInstance = nullptr;
+  TestHost::CTestInstance* mSevenInstance = nullptr;
   std::vector<std::string> mOrder;
 };
 
@@ -157,7 +157,7 @@ TEST_F(HMIPluginTest, InvalidStatesChangeNothing) {
 }
 
 TEST_F(HMIPluginTest, AFrameworkNotificationThatEndsTheInstanceStopsTheUpdate) {
-  testhost::CTestInstance* seven = mSevenInstance;
+  TestHost::CTestInstance* seven = mSevenInstance;
   CJSFunction* framework = newCallback();
   CJSFunction* deprecated = newCallback();
   call(mSeven, "addNotificationOnDisplaySize", {CVariant(deprecated)});

@@ -33,8 +33,8 @@ class InstantSearchPluginTest : public CRegisteringPluginTestFixture {
     settle();
   }
   // Full settings.
-  testhost::CJSObject* settings() {
-    testhost::CJSObject* object = mBrowser.newObject();
+  TestHost::CJSObject* settings() {
+    TestHost::CJSObject* object = mBrowser.newObject();
     object->set("title", CVariant("Search"));
     object->set("predefinedText", CVariant("caf"));
     object->set("browserCharset", CVariant(2));
@@ -42,7 +42,7 @@ class InstantSearchPluginTest : public CRegisteringPluginTestFixture {
     object->set("typewriterCharMax", CVariant(40.9));
     return object;
   }
-  void open(CJSFunction* callback, testhost::CJSObject* settings) {
+  void open(CJSFunction* callback, TestHost::CJSObject* settings) {
     bool succeeded = false;
     call(mPlugin, "openSearchSpeller", {CVariant(callback), CVariant(settings)}, &succeeded);
     EXPECT_TRUE(succeeded);
@@ -106,7 +106,7 @@ TEST_F(InstantSearchPluginTest, BadSettingsSendNothingAndKeepTheEarlierCallback)
     for (bool missing : {true, false}) {
       SCOPED_TRACE(std::string(field) + (missing ? " missing" : " mistyped"));
       mTrace.clear();
-      testhost::CJSObject* bad = settings();
+      TestHost::CJSObject* bad = settings();
       if (missing) {
         bad->removeMember(field);
       } else {
@@ -158,7 +158,7 @@ TEST_F(InstantSearchPluginTest, ACallbackThatOpensAgainGetsTheNextResultOnly) {
   bringUpSpeller(false);
   CJSFunction* replacement = newCallback();
   CJSFunction* callback = newCallback();
-  testhost::CJSObject* again = settings();
+  TestHost::CJSObject* again = settings();
   NPObject* plugin = mPlugin.toObject();
   callback->setHandler(
       [this, plugin, replacement, again](NPObject*, std::vector<CVariant> const&, CVariant&) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-using testhost::CVariant;
+using TestHost::CVariant;
 using namespace DConnTRVACMTypes;
 namespace Common = DConnTRVDataComCommonTypes;
 
@@ -93,9 +93,9 @@ class NetworkAnalysisPluginTest : public CPluginTestFixture {
     std::vector<int> ids;
     if (!information.isObject()) return ids;
     // Integer identifiers only: a member named "1" would not count.
-    testhost::CIdentifierTable const& table = testhost::CTestBrowser::current()->identifiers();
-    for (NPIdentifier id : testhost::CJSObject::fromNPObject(information.toObject())->keys()) {
-      testhost::SHostIdentifier const* found = table.find(id);
+    TestHost::CIdentifierTable const& table = TestHost::CTestBrowser::current()->identifiers();
+    for (NPIdentifier id : TestHost::CJSObject::fromNPObject(information.toObject())->keys()) {
+      TestHost::SHostIdentifier const* found = table.find(id);
       ids.push_back(found != nullptr && !found->isString ? found->value : -1000);
     }
     return ids;
@@ -104,7 +104,7 @@ class NetworkAnalysisPluginTest : public CPluginTestFixture {
     SCOPED_TRACE(expected.id);
     ASSERT_TRUE(information.isObject()) << information;
     CVariant const entry =
-        testhost::CJSObject::fromNPObject(information.toObject())->get(expected.id);
+        TestHost::CJSObject::fromNPObject(information.toObject())->get(expected.id);
     ASSERT_TRUE(entry.isObject()) << entry;
     CVariant const networkOperator = member(entry, "networkOperator");
     EXPECT_EQ(CVariant(expected.mcc), member(networkOperator, "mcc"));

@@ -15,7 +15,7 @@
 
 namespace {
 
-using testhost::CVariant;
+using TestHost::CVariant;
 namespace Types = DConnTRVProvisioningTypes;
 namespace Prov = DConnTRVProvDataModule;
 
@@ -104,7 +104,7 @@ class ProvisioningPluginTest : public CPluginTestFixture {
     CVariant const length = member(array, "length");
     if (!length.isNumber()) return result;
     for (int i = 0; i < length.toInt(); ++i) {
-      result.push_back(testhost::CJSObject::fromNPObject(array.toObject())->get(i));
+      result.push_back(TestHost::CJSObject::fromNPObject(array.toObject())->get(i));
     }
     return result;
   }
@@ -138,7 +138,7 @@ TEST_F(ProvisioningPluginTest, NetworkApplicationStateDecodesTwoBitFields) {
     publish(scenario);
     CVariant const functions = property(mPlugin, "NetworkApplicationState");
     ASSERT_TRUE(functions.isObject()) << functions;
-    EXPECT_EQ(32u, testhost::CJSObject::fromNPObject(functions.toObject())->keys().size());
+    EXPECT_EQ(32u, TestHost::CJSObject::fromNPObject(functions.toObject())->keys().size());
     unsigned char const bytes[8] = {
         c.value.Button1to4,   c.value.Button5to8,   c.value.Button9to12,  c.value.Button13to16,
         c.value.Button17to20, c.value.Button21to24, c.value.Button25to28, c.value.Button29to32};
@@ -264,7 +264,7 @@ TEST_F(ProvisioningPluginTest, BrowserProvisioningMembersAndMissingParams) {
   EXPECT_EQ(CVariant(30), member(result, "mainAppDefaultRetryTimeout"));
   EXPECT_EQ(CVariant("1"), member(result, "speedLockType"));
   EXPECT_TRUE(member(result, "speedLockVmax").isNull());
-  EXPECT_EQ(7u, testhost::CJSObject::fromNPObject(result.toObject())->keys().size());
+  EXPECT_EQ(7u, TestHost::CJSObject::fromNPObject(result.toObject())->keys().size());
   EXPECT_TRUE(mTrace.containsText(
       "Vor_FK_PROV Parameter \"browser_speedlock_vmax\" not found in ConfigParams"));
   EXPECT_TRUE(mTrace.containsText(

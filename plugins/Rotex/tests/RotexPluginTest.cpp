@@ -32,7 +32,7 @@ char const kMimeType[] = "application/x-trv-rotexcontrol";
 int const kWindowId = 77;
 unsigned int const kPluginId = 4;
 
-using testhost::CVariant;
+using TestHost::CVariant;
 typedef std::vector<std::pair<unsigned int, bool>> Events;
 
 class RotexPluginTest : public CRegisteringPluginTestFixture {
@@ -82,7 +82,7 @@ class RotexPluginTest : public CRegisteringPluginTestFixture {
   }
   CSimulatedPluginControls mControls{CSimulatedPluginControls::libraryRole()};
   CSimulatedPresCtrl mPresCtrl{CSimulatedPresCtrl::libraryRole()};
-  testhost::CTestInstance* mInstance = nullptr;
+  TestHost::CTestInstance* mInstance = nullptr;
   int const mPluginThread = KXOperatingSystem::getCurrentTID();
 };
 
@@ -172,9 +172,9 @@ TEST_F(RotexPluginTest, ForwardingSendsTheWholeListOrNothing) {
       SCOPED_TRACE(std::string(forwarder.method) + ": " + c.what);
       mTrace.clear();
       controls().clearRequests();
-      testhost::CJSArray* array = mBrowser.newArray();
+      TestHost::CJSArray* array = mBrowser.newArray();
       for (SItem const& item : c.items) {
-        testhost::CJSObject* event = mBrowser.newObject();
+        TestHost::CJSObject* event = mBrowser.newObject();
         event->set(forwarder.field, item.key);
         if (!item.forward.isVoid()) event->set("forward", item.forward);
         array->push(CVariant(event));
@@ -219,10 +219,10 @@ TEST_F(RotexPluginTest, AnElementThatIsNoObjectStopsTheWalkAndNothingIsSent) {
       SCOPED_TRACE(forwarder.first);
       mTrace.clear();
       controls().clearRequests();
-      testhost::CJSObject* good = mBrowser.newObject();
+      TestHost::CJSObject* good = mBrowser.newObject();
       good->set(forwarder.second, CVariant(3));
       good->set("forward", CVariant(true));
-      testhost::CJSArray* array = mBrowser.newArray();
+      TestHost::CJSArray* array = mBrowser.newArray();
       array->push(CVariant(good));
       array->push(element);
       bool succeeded = false;
@@ -243,7 +243,7 @@ TEST_F(RotexPluginTest, AnElementThatIsNoObjectStopsTheWalkAndNothingIsSent) {
 TEST_F(RotexPluginTest, WithoutPeersNothingIsSent) {
   useVirtualTime();
   embedPagingButton();
-  testhost::CJSArray* empty = mBrowser.newArray();
+  TestHost::CJSArray* empty = mBrowser.newArray();
   EXPECT_EQ(CVariant(false), call(mPlugin, "forwardMFLKeys", {CVariant(empty)}));
   EXPECT_TRUE(mTrace.containsText(
       "Vor_FK_Rotex BrowserPluginControls interface cannot be called (XPB is not connected). "
@@ -474,7 +474,7 @@ TEST_F(RotexPluginTest, ACallbackMayRemoveAnotherOrEndTheInstance) {
   EXPECT_EQ(0u, second->callCount());
   EXPECT_EQ(1u, third->callCount());
 
-  testhost::CTestInstance* instance = mInstance;
+  TestHost::CTestInstance* instance = mInstance;
   first->setHandler([instance](NPObject*, std::vector<CVariant> const&, CVariant&) {
     instance->destroy();
     return true;

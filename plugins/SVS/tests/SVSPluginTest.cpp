@@ -14,7 +14,7 @@
 
 namespace {
 
-using testhost::CVariant;
+using TestHost::CVariant;
 namespace PresCtrl = SPMainBrowserPresCtrl;
 
 char const kMimeType[] = "application/x-trv-speechcontrol";
@@ -162,7 +162,7 @@ TEST_F(SVSPluginTest, InformationsQueuedForADestroyedInstanceDoNotRun) {
 // object: "SVSinfo" is not called for the gone instance.
 TEST_F(SVSPluginTest, AWindowFunctionThatEndsTheInstance) {
   embedListening();
-  testhost::CTestInstance* instance = lastInstance();
+  TestHost::CTestInstance* instance = lastInstance();
   CJSFunction* named = windowFunction("onVoice");
   named->setHandler([&](NPObject*, std::vector<CVariant> const&, CVariant&) {
     endPlugin(instance);

@@ -13,7 +13,7 @@
 
 namespace {
 
-using testhost::CVariant;
+using TestHost::CVariant;
 namespace Streaming = DMMQLMAuxiliaryInputStreaming;
 
 char const kMimeType[] = "application/x-trv-uloradioplugin";
@@ -32,8 +32,8 @@ class UloRadioPluginTest : public CPluginTestFixture {
   }
 
   // A station object of the page with every field; `change` edits it before use.
-  CVariant station(std::function<void(testhost::CJSObject&)> const& change = {}) {
-    testhost::CJSObject* object = mBrowser.newObject();
+  CVariant station(std::function<void(TestHost::CJSObject&)> const& change = {}) {
+    TestHost::CJSObject* object = mBrowser.newObject();
     object->set("radioStationID", CVariant("7"));
     object->set("radioStationName", CVariant(""));
     object->set("radioStationGenreid", CVariant(""));
@@ -244,18 +244,18 @@ TEST_F(UloRadioPluginTest, BadStationsAreAnsweredWithNullAndKeepTheStatusCallbac
   play(station(), first, CVariant::null(), CVariant(kept));
   ASSERT_TRUE(waitForCalls(kept));
   ASSERT_TRUE(mStreaming.waitForRequests(1, 5000));
-  std::vector<std::pair<std::string, std::function<void(testhost::CJSObject&)>>> bad;
+  std::vector<std::pair<std::string, std::function<void(TestHost::CJSObject&)>>> bad;
   for (char const* field :
        {"radioStationID", "radioStationName", "radioStationGenreid", "radioStationGenreName",
         "radioStationSlogan", "sourceURL", "estimatedBitrate", "minBuffer"}) {
     bad.push_back({std::string("without ") + field,
-                   [field](testhost::CJSObject& object) { object.removeMember(field); }});
+                   [field](TestHost::CJSObject& object) { object.removeMember(field); }});
   }
-  bad.push_back({"a text for the bit rate", [](testhost::CJSObject& object) {
+  bad.push_back({"a text for the bit rate", [](TestHost::CJSObject& object) {
                    object.set("estimatedBitrate", CVariant("128"));
                  }});
   bad.push_back({"a number for the name",
-                 [](testhost::CJSObject& object) { object.set("radioStationName", CVariant(5)); }});
+                 [](TestHost::CJSObject& object) { object.set("radioStationName", CVariant(5)); }});
   for (auto const& c : bad) {
     SCOPED_TRACE(c.first);
     CJSFunction* callback = newCallback();
@@ -360,7 +360,7 @@ TEST_F(UloRadioPluginTest, APropertyNotificationThatEndsTheInstanceEndsTheUpdate
   ASSERT_TRUE(waitForCalls(bufferStatus));
   settle();
   CJSFunction* remover = newCallback();
-  testhost::CTestInstance* instance = lastInstance();
+  TestHost::CTestInstance* instance = lastInstance();
   remover->setHandler([&](NPObject*, std::vector<CVariant> const& args, CVariant&) {
     if (args.empty() || !args[0].isObject() || !instance->isAlive()) return true;
     if (member(args[0], "audioQueued") != CVariant(9)) return true;

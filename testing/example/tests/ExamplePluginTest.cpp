@@ -12,7 +12,7 @@
 
 namespace {
 
-using testhost::CVariant;
+using TestHost::CVariant;
 
 class ExamplePluginTest : public CPluginTestFixture {
  protected:

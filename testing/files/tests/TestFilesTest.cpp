@@ -16,10 +16,10 @@
 
 namespace {
 
-using testfiles::CTestTemporaryDirectory;
-using testfiles::makeDirs;
-using testfiles::makeLink;
-using testfiles::removeTree;
+using TestFiles::CTestTemporaryDirectory;
+using TestFiles::makeDirs;
+using TestFiles::makeLink;
+using TestFiles::removeTree;
 
 bool exists(std::string const& path) {
   struct stat information;

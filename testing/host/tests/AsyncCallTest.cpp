@@ -6,7 +6,7 @@
 
 #include "testing/host/CTestBrowser.h"
 
-namespace testhost {
+namespace TestHost {
 namespace {
 
 struct SRecord {
@@ -86,4 +86,4 @@ TEST_F(BrowserAsyncCalls, PumpUntilGivesUpAfterItsBound) {
 }
 
 }  // namespace
-}  // namespace testhost
+}  // namespace TestHost

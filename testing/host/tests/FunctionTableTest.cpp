@@ -7,7 +7,7 @@
 #include "testing/host/CJSWindow.h"
 #include "testing/host/CTestBrowser.h"
 
-namespace testhost {
+namespace TestHost {
 namespace {
 
 TEST(BrowserFunctionTable, SizeVersionAndClearedEntriesAreAsConfigured) {
@@ -83,4 +83,4 @@ TEST(BrowserFunctionTable, ViewAnswersPerInstance) {
 }
 
 }  // namespace
-}  // namespace testhost
+}  // namespace TestHost

@@ -5,7 +5,7 @@
 
 #include "testing/host/CTestBrowser.h"
 
-namespace testhost {
+namespace TestHost {
 namespace {
 
 TEST(BrowserMemory, LeakedBlockFailsTheTestWhenTheBrowserDies) {
@@ -70,4 +70,4 @@ TEST(BrowserMemory, ZeroByteBlocksAreDistinctAndValid) {
 }
 
 }  // namespace
-}  // namespace testhost
+}  // namespace TestHost

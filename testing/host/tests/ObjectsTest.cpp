@@ -8,7 +8,7 @@
 #include "testing/host/CJSObject.h"
 #include "testing/host/CTestBrowser.h"
 
-namespace testhost {
+namespace TestHost {
 namespace {
 
 // A plugin-side class that counts its allocations.
@@ -173,4 +173,4 @@ TEST(BrowserEnd, APageObjectThePluginStillHoldsIsALeak) {
 }
 
 }  // namespace
-}  // namespace testhost
+}  // namespace TestHost

@@ -8,7 +8,7 @@
 #include "testing/host/CJSWindow.h"
 #include "testing/host/CTestBrowser.h"
 
-namespace testhost {
+namespace TestHost {
 namespace {
 
 // Calls the page's objects through the table, as the plugin does.
@@ -146,4 +146,4 @@ TEST_F(PageScript, WindowMembersCanBeRemovedOrMadeToFail) {
 }
 
 }  // namespace
-}  // namespace testhost
+}  // namespace TestHost

@@ -8,7 +8,7 @@
 #include "testing/host/CPluginModule.h"
 #include "testing/host/CTestBrowser.h"
 
-namespace testhost {
+namespace TestHost {
 namespace {
 
 class PluginModule : public ::testing::Test {
@@ -133,4 +133,4 @@ TEST(PluginModuleLoad, ReportsAMissingLibrary) {
 }
 
 }  // namespace
-}  // namespace testhost
+}  // namespace TestHost

@@ -7,7 +7,7 @@
 #include "testing/host/CTestBrowser.h"
 #include "testing/host/CVariant.h"
 
-namespace testhost {
+namespace TestHost {
 namespace {
 
 // GoogleTest finds the printer, so a failed comparison shows the values in their log form.
@@ -32,4 +32,4 @@ TEST(VariantPrinter, AnObjectPrintsItsAddress) {
 }
 
 }  // namespace
-}  // namespace testhost
+}  // namespace TestHost

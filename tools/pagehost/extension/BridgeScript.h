@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pagehost {
+namespace PageHost {
 
 // The text of bridge.js, built into the extension.
 extern char const kBridgeScript[];
 
-}  // namespace pagehost
+}  // namespace PageHost

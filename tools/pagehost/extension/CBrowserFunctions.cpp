@@ -5,7 +5,7 @@
 #include "tools/pagehost/extension/CPageContext.h"
 #include "tools/pagehost/extension/CPluginHost.h"
 
-namespace pagehost {
+namespace PageHost {
 namespace {
 
 NPError getValue(NPP npp, NPNVariable variable, void* value) {
@@ -179,4 +179,4 @@ NPNetscapeFuncs* browserFunctions() {
   return &table;
 }
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-namespace pagehost {
+namespace PageHost {
 namespace NPRuntime {
 namespace {
 
@@ -163,4 +163,4 @@ void runQueued() {
 }
 
 }  // namespace NPRuntime
-}  // namespace pagehost
+}  // namespace PageHost

@@ -8,7 +8,7 @@
 #include "platform/npapi/npfunctions.h"
 #include "platform/npapi/npruntime.h"
 
-namespace pagehost {
+namespace PageHost {
 
 // The parts of the browser side of NPAPI that need no page: identifiers, memory, objects and
 // variants, and the plugin thread's queue. The plugin thread is the web process main thread.
@@ -42,4 +42,4 @@ void post(std::function<void()> task);
 void runQueued();
 
 }  // namespace NPRuntime
-}  // namespace pagehost
+}  // namespace PageHost

@@ -7,7 +7,7 @@
 #include "tools/pagehost/extension/CPageContext.h"
 #include "tools/pagehost/extension/CPluginHost.h"
 
-namespace pagehost {
+namespace PageHost {
 namespace {
 
 std::vector<std::string> stringList(JSCValue* array) {
@@ -138,4 +138,4 @@ bool installBridge(CPageContext* page) {
   return installed;
 }
 
-}  // namespace pagehost
+}  // namespace PageHost

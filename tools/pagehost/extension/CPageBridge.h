@@ -1,6 +1,6 @@
 #pragma once
 
-namespace pagehost {
+namespace PageHost {
 
 class CPageContext;
 
@@ -8,4 +8,4 @@ class CPageContext;
 // navigator entries and the trampolines). False when the script did not run.
 bool installBridge(CPageContext* page);
 
-}  // namespace pagehost
+}  // namespace PageHost

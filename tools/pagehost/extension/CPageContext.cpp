@@ -5,7 +5,7 @@
 #include "tools/pagehost/extension/CPageObjectClass.h"
 #include "tools/pagehost/extension/CPluginObjectClass.h"
 
-namespace pagehost {
+namespace PageHost {
 namespace {
 
 bool sHasException = false;
@@ -234,4 +234,4 @@ bool CPageContext::construct(JSCValue* function, NPVariant const* args, uint32_t
   return ok;
 }
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -8,7 +8,7 @@
 
 #include "tools/pagehost/extension/CNPRuntime.h"
 
-namespace pagehost {
+namespace PageHost {
 
 struct SWrapper;
 
@@ -80,4 +80,4 @@ void throwPendingException(JSCContext* context, char const* fallback);
 // NPN_SetException.
 void setPendingException(char const* message);
 
-}  // namespace pagehost
+}  // namespace PageHost

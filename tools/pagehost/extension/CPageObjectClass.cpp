@@ -4,7 +4,7 @@
 
 #include "tools/pagehost/extension/CPageContext.h"
 
-namespace pagehost {
+namespace PageHost {
 namespace {
 
 struct SPageObject {
@@ -164,4 +164,4 @@ JSCValue* pageObjectValue(NPObject* object, CPageContext** page) {
   return pageObject(object)->value;
 }
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -4,7 +4,7 @@
 
 #include "tools/pagehost/extension/CNPRuntime.h"
 
-namespace pagehost {
+namespace PageHost {
 
 class CPageContext;
 
@@ -15,4 +15,4 @@ NPObject* newPageObject(CPageContext* page, JSCValue* value);
 // The page value behind an NPObject of this class, or null for any other object.
 JSCValue* pageObjectValue(NPObject* object, CPageContext** page = nullptr);
 
-}  // namespace pagehost
+}  // namespace PageHost

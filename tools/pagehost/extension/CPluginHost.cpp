@@ -8,7 +8,7 @@
 
 extern "C" NP_VISIBLE int NPN_GetView_private(NPP instance, int* windowId);
 
-namespace pagehost {
+namespace PageHost {
 namespace {
 
 std::vector<SMimeType> parseMimeDescription(std::string const& description) {
@@ -215,10 +215,10 @@ CPageContext* CPluginHost::pageOf(NPP npp) const {
   return nullptr;
 }
 
-}  // namespace pagehost
+}  // namespace PageHost
 
 extern "C" NP_VISIBLE int NPN_GetView_private(NPP instance, int* windowId) {
-  pagehost::CPageContext* page = pagehost::CPluginHost::get().pageOf(instance);
+  PageHost::CPageContext* page = PageHost::CPluginHost::get().pageOf(instance);
   if (page == nullptr || windowId == nullptr) return -1;
   *windowId = static_cast<int>(page->pageId());
   return 0;

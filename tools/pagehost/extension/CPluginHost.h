@@ -9,7 +9,7 @@
 
 #include "tools/pagehost/extension/CNPRuntime.h"
 
-namespace pagehost {
+namespace PageHost {
 
 class CPageContext;
 
@@ -80,4 +80,4 @@ class CPluginHost {
 // The browser's function table given to NP_Initialize.
 NPNetscapeFuncs* browserFunctions();
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -6,7 +6,7 @@
 
 #include "tools/pagehost/extension/CPageContext.h"
 
-namespace pagehost {
+namespace PageHost {
 namespace {
 
 char const kGone[] = "The plugin object is gone";
@@ -220,4 +220,4 @@ void unrefWrapper(SWrapper* wrapper) {
   delete wrapper;
 }
 
-}  // namespace pagehost
+}  // namespace PageHost

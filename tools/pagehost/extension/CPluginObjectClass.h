@@ -7,7 +7,7 @@
 
 #include "tools/pagehost/extension/CNPRuntime.h"
 
-namespace pagehost {
+namespace PageHost {
 
 class CPageContext;
 
@@ -31,4 +31,4 @@ JSCValue* newPluginObjectValue(CPageContext* page, SWrapper* wrapper);
 void releaseWrapperObject(SWrapper* wrapper);
 void unrefWrapper(SWrapper* wrapper);
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -11,7 +11,7 @@
 #include "tools/pagehost/extension/CPluginHost.h"
 #include "tools/pagehost/scenario/CSimulatedCar.h"
 
-namespace pagehost {
+namespace PageHost {
 namespace {
 
 struct SExtension {
@@ -94,12 +94,12 @@ void start(GVariant const* settings) {
 }
 
 }  // namespace
-}  // namespace pagehost
+}  // namespace PageHost
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, GVariant const* settings) {
-  pagehost::start(settings);
-  g_signal_connect(extension, "page-created", G_CALLBACK(pagehost::pageCreated), nullptr);
+  PageHost::start(settings);
+  g_signal_connect(extension, "page-created", G_CALLBACK(PageHost::pageCreated), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
-                   G_CALLBACK(pagehost::windowObjectCleared), nullptr);
+                   G_CALLBACK(PageHost::windowObjectCleared), nullptr);
 }

@@ -10,11 +10,11 @@
 
 extern "C" __attribute__((visibility("default"))) int pagehost_check_scenario(char const* path,
                                                                               char** error) {
-  pagehost::ScenarioServiceMap services = pagehost::makeScenarioServices();
+  PageHost::ScenarioServiceMap services = PageHost::makeScenarioServices();
   std::set<std::string> down;
-  std::vector<pagehost::SScenarioStep> steps;
+  std::vector<PageHost::SScenarioStep> steps;
   std::string reason;
-  if (pagehost::loadScenario(path, services, down, steps, reason)) return 1;
+  if (PageHost::loadScenario(path, services, down, steps, reason)) return 1;
   if (error != nullptr) *error = g_strdup(reason.c_str());
   return 0;
 }

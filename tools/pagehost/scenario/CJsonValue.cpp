@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-namespace pagehost {
+namespace PageHost {
 namespace {
 
 int const kMaxDepth = 64;
@@ -329,4 +329,4 @@ bool parseJson(std::string const& text, CJsonValue& value, int& errorLine, std::
   return false;
 }
 
-}  // namespace pagehost
+}  // namespace PageHost

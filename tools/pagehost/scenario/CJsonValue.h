@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-namespace pagehost {
+namespace PageHost {
 
 // A parsed JSON value that remembers the line it began on, so a scenario can be refused with
 // the line of the faulty entry.
@@ -31,4 +31,4 @@ struct CJsonValue {
 // Strict JSON (RFC 8259) with nesting up to 64 deep. False with the line and the reason.
 bool parseJson(std::string const& text, CJsonValue& value, int& errorLine, std::string& error);
 
-}  // namespace pagehost
+}  // namespace PageHost

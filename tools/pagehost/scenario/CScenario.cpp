@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace pagehost {
+namespace PageHost {
 namespace {
 
 class CLoader {
@@ -227,4 +227,4 @@ bool loadScenario(std::string const& path, ScenarioServiceMap& services,
   return true;
 }
 
-}  // namespace pagehost
+}  // namespace PageHost

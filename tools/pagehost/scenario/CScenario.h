@@ -8,7 +8,7 @@
 
 #include "tools/pagehost/scenario/IScenarioService.h"
 
-namespace pagehost {
+namespace PageHost {
 
 // A timed step: at `at` ms after the first page load, a value is set or the service goes
 // down or up.
@@ -36,4 +36,4 @@ bool loadScenario(std::string const& path, ScenarioServiceMap& services,
                   std::set<std::string>& downAtStart, std::vector<SScenarioStep>& steps,
                   std::string& error);
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-namespace pagehost {
+namespace PageHost {
 
 CSimulatedCar::~CSimulatedCar() {
   stop();
@@ -67,4 +67,4 @@ void CSimulatedCar::stop() {
   for (auto& service : mServices) service.second->down();
 }
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -9,7 +9,7 @@
 
 #include "tools/pagehost/scenario/CScenario.h"
 
-namespace pagehost {
+namespace PageHost {
 
 // The simulated car of one page-host run: every registered service on the process's bus,
 // configured by the scenario, and the scenario's timed steps on the main loop.
@@ -41,4 +41,4 @@ class CSimulatedCar {
   std::vector<STimer> mTimerData;
 };
 
-}  // namespace pagehost
+}  // namespace PageHost

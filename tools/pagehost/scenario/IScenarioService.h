@@ -8,7 +8,7 @@
 #include "platform/xpb/XPBTypes.h"
 #include "tools/pagehost/scenario/CJsonValue.h"
 
-namespace pagehost {
+namespace PageHost {
 
 // What a request does in the scenario.
 struct SRequestAnswer {
@@ -59,10 +59,10 @@ struct SScenarioServiceRegistration {
   }
 };
 
-}  // namespace pagehost
+}  // namespace PageHost
 
 #define PAGEHOST_SCENARIO_SERVICE(Class, name)                                   \
-  static ::pagehost::SScenarioServiceRegistration const sScenarioService##Class( \
-      name, []() -> std::unique_ptr<::pagehost::IScenarioService> {              \
-        return std::unique_ptr<::pagehost::IScenarioService>(new Class);         \
+  static ::PageHost::SScenarioServiceRegistration const sScenarioService##Class( \
+      name, []() -> std::unique_ptr<::PageHost::IScenarioService> {              \
+        return std::unique_ptr<::PageHost::IScenarioService>(new Class);         \
       })

@@ -2,7 +2,7 @@
 
 #include "tools/pagehost/scenario/IScenarioService.h"
 
-namespace pagehost {
+namespace PageHost {
 namespace ScenarioServices {
 namespace {
 
@@ -29,4 +29,4 @@ std::vector<std::string> names() {
 }
 
 }  // namespace ScenarioServices
-}  // namespace pagehost
+}  // namespace PageHost

@@ -10,7 +10,7 @@
 #include "testing/services/CTestService.h"
 #include "tools/pagehost/scenario/IScenarioService.h"
 
-namespace pagehost {
+namespace PageHost {
 namespace {
 
 // The example module's client joins under this role on every screen.
@@ -142,4 +142,4 @@ class CSimulatedExample : public IScenarioService {
 
 PAGEHOST_SCENARIO_SERVICE(CSimulatedExample, "FennickExample");
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -22,7 +22,7 @@
 #include "testing/services/simulated/CSimulatedUsso.h"
 #include "tools/pagehost/services/TSimulatedServiceAdapter.h"
 
-namespace pagehost {
+namespace PageHost {
 namespace {
 
 using CFennick = TSimulatedServiceAdapter<CSimulatedFennick, DConnTRVFennick::UpdateIdEnum,
@@ -98,4 +98,4 @@ PAGEHOST_SCENARIO_SERVICE(CProv, DConnTRVProvDataModule::SERVICE_NAME);
 PAGEHOST_SCENARIO_SERVICE(CRdc, SPRdc::SERVICE_NAME);
 PAGEHOST_SCENARIO_SERVICE(CTeleApp, DTeleAppCAB::SERVICE_NAME);
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -4,7 +4,7 @@
 
 #include "tools/pagehost/scenario/IScenarioService.h"
 
-namespace pagehost {
+namespace PageHost {
 
 // A simulated service of testing/services/simulated driven by the scenario, under the role
 // the library's client uses on this screen. Requests and attributes are named as in the
@@ -95,4 +95,4 @@ class TSimulatedServiceAdapter : public IScenarioService {
   TService mService;
 };
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -7,8 +7,8 @@
 
 namespace {
 
-using pagehost::CJsonValue;
-using pagehost::parseJson;
+using PageHost::CJsonValue;
+using PageHost::parseJson;
 
 TEST(JsonValueTest, ReadsEveryKindWithTheLineItBeganOn) {
   CJsonValue value;

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace pagehost {
+namespace PageHost {
 
 char const* usage() {
   return "usage: fennick-pagehost PAGE [options]\n"
@@ -82,4 +82,4 @@ bool parseOptions(int argc, char** argv, SPageHostOptions& options, std::string&
   return true;
 }
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace pagehost {
+namespace PageHost {
 
 // fennick-pagehost PAGE [options], as given on the command line.
 struct SPageHostOptions {
@@ -23,4 +23,4 @@ char const* usage();
 // KX_BROWSER_ID of a screen name, or null.
 char const* browserIdOfScreen(std::string const& screen);
 
-}  // namespace pagehost
+}  // namespace PageHost

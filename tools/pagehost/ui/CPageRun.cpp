@@ -8,7 +8,7 @@
 #include "tools/pagehost/ui/PageHostExitCodes.h"
 #include "tools/pagehost/ui/PageStartScript.h"
 
-namespace pagehost {
+namespace PageHost {
 namespace {
 
 int const kDefaultTimeoutSeconds = 60;
@@ -271,4 +271,4 @@ void CPageRun::end() {
   g_main_loop_quit(mLoop);
 }
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -6,7 +6,7 @@
 
 #include "tools/pagehost/ui/CPageHostOptions.h"
 
-namespace pagehost {
+namespace PageHost {
 
 // One page in a web view, from load to the exit code: forwards the page's console lines and
 // uncaught errors to standard output, waits for its verdict (or an error, a crash, the
@@ -52,4 +52,4 @@ class CPageRun {
   int mCode = 0;
 };
 
-}  // namespace pagehost
+}  // namespace PageHost

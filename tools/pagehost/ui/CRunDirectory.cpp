@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace pagehost {
+namespace PageHost {
 namespace {
 
 int const kLockWaitMs = 100000;
@@ -106,4 +106,4 @@ bool CRunDirectory::create(std::string const& prefix, std::string const& given,
   return true;
 }
 
-}  // namespace pagehost
+}  // namespace PageHost

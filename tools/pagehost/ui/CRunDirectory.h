@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace pagehost {
+namespace PageHost {
 
 // The run's directory for the plugins' fixed paths. The library of this build has them below
 // one directory of the build (FENNICK_FIXED_PATH_PREFIX); for the run that directory is a
@@ -29,4 +29,4 @@ class CRunDirectory {
   int mLock = -1;
 };
 
-}  // namespace pagehost
+}  // namespace PageHost

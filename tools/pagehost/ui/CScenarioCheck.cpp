@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <glib.h>
 
-namespace pagehost {
+namespace PageHost {
 
 bool checkScenario(std::string const& path, std::string& error) {
   // Kept loaded: its services stay registered on this process's bus until the end.
@@ -25,4 +25,4 @@ bool checkScenario(std::string const& path, std::string& error) {
   return valid;
 }
 
-}  // namespace pagehost
+}  // namespace PageHost

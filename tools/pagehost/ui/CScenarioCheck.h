@@ -2,10 +2,10 @@
 
 #include <string>
 
-namespace pagehost {
+namespace PageHost {
 
 // Checks a scenario file with the extension's own loader and services; false with
 // "FILE:LINE: reason".
 bool checkScenario(std::string const& path, std::string& error);
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -33,20 +33,20 @@ std::string pageUri(std::string const& page) {
 
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IOLBF, 0);
-  pagehost::SPageHostOptions options;
+  PageHost::SPageHostOptions options;
   std::string error;
-  if (!pagehost::parseOptions(argc, argv, options, error)) {
-    fprintf(stderr, "fennick-pagehost: %s\n%s", error.c_str(), pagehost::usage());
-    return pagehost::EXIT_USAGE;
+  if (!PageHost::parseOptions(argc, argv, options, error)) {
+    fprintf(stderr, "fennick-pagehost: %s\n%s", error.c_str(), PageHost::usage());
+    return PageHost::EXIT_USAGE;
   }
   // The browser identity the plugins read, inherited by the web process; the simulated
   // services take their roles from it.
-  g_setenv("KX_BROWSER_ID", pagehost::browserIdOfScreen(options.screen), TRUE);
+  g_setenv("KX_BROWSER_ID", PageHost::browserIdOfScreen(options.screen), TRUE);
   // The scenario is checked before anything loads; the web process reads it again.
   if (!options.scenario.empty()) {
-    if (!pagehost::checkScenario(options.scenario, error)) {
+    if (!PageHost::checkScenario(options.scenario, error)) {
       printf("scenario refused: %s\n", error.c_str());
-      return pagehost::EXIT_SCENARIO_REFUSED;
+      return PageHost::EXIT_SCENARIO_REFUSED;
     }
     char* absolute = g_canonicalize_filename(options.scenario.c_str(), nullptr);
     options.scenario = absolute;
@@ -57,24 +57,24 @@ int main(int argc, char** argv) {
   for (std::string const& plugin : options.plugins) {
     if (!g_file_test(plugin.c_str(), G_FILE_TEST_IS_REGULAR)) {
       printf("load failed: no plugin library at %s\n", plugin.c_str());
-      return pagehost::EXIT_LOAD_FAILED;
+      return PageHost::EXIT_LOAD_FAILED;
     }
     char* absolute = g_canonicalize_filename(plugin.c_str(), nullptr);
     modules += std::string(modules.empty() ? "" : "\n") + absolute;
     g_free(absolute);
   }
-  pagehost::CRunDirectory runDirectory;
+  PageHost::CRunDirectory runDirectory;
   if (!runDirectory.create(FENNICK_FIXED_PATH_PREFIX, options.data, error)) {
     printf("load failed: %s\n", error.c_str());
-    return pagehost::EXIT_LOAD_FAILED;
+    return PageHost::EXIT_LOAD_FAILED;
   }
   if (!gtk_init_check(&argc, &argv)) {
     printf("no display: set DISPLAY or run under a virtual display (Xvfb)\n");
-    return pagehost::EXIT_NO_DISPLAY;
+    return PageHost::EXIT_NO_DISPLAY;
   }
   int code;
   {
-    pagehost::CPageRun run(options, modules);
+    PageHost::CPageRun run(options, modules);
     code = run.run(pageUri(options.page));
   }
   printf("exit: %d\n", code);

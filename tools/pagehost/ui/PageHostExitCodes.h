@@ -1,7 +1,7 @@
 #pragma once
 
 // fennick-pagehost's exit codes.
-namespace pagehost {
+namespace PageHost {
 
 enum EExitCode {
   EXIT_PASS = 0,              // the page reported that it passed
@@ -15,4 +15,4 @@ enum EExitCode {
   EXIT_USAGE = 64             // wrong arguments
 };
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pagehost {
+namespace PageHost {
 
 // The text of page-start.js, built into the program.
 extern char const kPageStartScript[];
 
-}  // namespace pagehost
+}  // namespace PageHost

@@ -50,7 +50,7 @@ TEST_F(InstanceTest, ScriptableObjectIsGivenWithANewReferenceEachTime) {
   browser.releaseObject(first);
   browser.releaseObject(second);
   destroy(npp);
-  EXPECT_NE(testhost::CObjectRegistry::EState::Live, browser.objects().state(first));
+  EXPECT_NE(TestHost::CObjectRegistry::EState::Live, browser.objects().state(first));
 }
 
 TEST_F(InstanceTest, GetValueAnswers) {

@@ -25,7 +25,7 @@ inline void waitForBusThreadStart(CKXTraceCapture const& capture) {
 class ModuleFixture : public CPluginTestFixture {
  protected:
   ModuleFixture() : browser(mBrowser), capture(mTrace) {
-    mBrowser.setAsyncPolicy(testhost::CTestBrowser::EAsyncPolicy::Drop);
+    mBrowser.setAsyncPolicy(TestHost::CTestBrowser::EAsyncPolicy::Drop);
     memset(&pluginFuncs, 0, sizeof(pluginFuncs));
     pluginFuncs.size = sizeof(pluginFuncs);
   }
@@ -68,7 +68,7 @@ class ModuleFixture : public CPluginTestFixture {
     return result;
   }
 
-  testhost::CTestBrowser& browser;
+  TestHost::CTestBrowser& browser;
   CKXTraceCapture& capture;
   NPPluginFuncs pluginFuncs;
 

@@ -38,7 +38,7 @@ class PluginObjectTest : public ::testing::Test {
     return capture.contains(KXTrace::LEVEL_ERROR, kPluginScope, method, text);
   }
 
-  testhost::CTestBrowser browser;
+  TestHost::CTestBrowser browser;
   CKXTraceCapture capture;
   NPPluginFuncs pluginFuncs;
   std::unique_ptr<CPlugin> plugin;

@@ -17,11 +17,11 @@
 #include "testing/host/CVariant.h"
 #include "testing/plugin/CPluginTestFixture.h"
 
-using testhost::CJSArray;
-using testhost::CJSFunction;
-using testhost::CJSObject;
-using testhost::CTestBrowser;
-using testhost::CVariant;
+using TestHost::CJSArray;
+using TestHost::CJSFunction;
+using TestHost::CJSObject;
+using TestHost::CTestBrowser;
+using TestHost::CVariant;
 
 // One page with one embedded test plugin object of the module linked into the test, driven
 // through the test browser. The browser checks threads, references and memory, and fails
@@ -51,7 +51,7 @@ class ScriptableFixture : public CPluginTestFixture {
 
   NPPluginFuncs const& pluginFuncs() const { return mModule->pluginFuncs(); }
 
-  testhost::CTestInstance* mInstance = nullptr;
+  TestHost::CTestInstance* mInstance = nullptr;
   CVariant mPageObject;  // the page's reference
   NPObject* mPluginObject = nullptr;
   CPTestScriptablePlugin* mPlugin = nullptr;

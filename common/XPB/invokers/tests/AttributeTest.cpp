@@ -221,12 +221,12 @@ TEST_F(AttributeTest, CachedMessageTooShortForTheTypeGivesFalse) {
 TEST_F(AttributeTest, MappedPropertyFollowsTheAttributeWithOneNotificationPerChange) {
   bringUp();
   mService.clearAttribute(P::ATTRIBUTE_MODE);
-  testhost::CJSFunction* listener = mBrowser.newFunction();
+  TestHost::CJSFunction* listener = mBrowser.newFunction();
   ASSERT_TRUE(mBrowser.call(mPage.toObject(), "addNotificationOnPropertyUpdate",
-                            {testhost::CVariant("updateState"), testhost::CVariant(listener)},
+                            {TestHost::CVariant("updateState"), TestHost::CVariant(listener)},
                             nullptr));
   ASSERT_TRUE(mBrowser.call(mPage.toObject(), "mapMode", {mPage}, nullptr));
-  testhost::CVariant state;
+  TestHost::CVariant state;
   ASSERT_TRUE(mBrowser.getProperty(mPage.toObject(), "updateState", &state));
   EXPECT_TRUE(state.isNull());
   ASSERT_EQ(1u, listener->callCount());
@@ -250,9 +250,9 @@ TEST_F(AttributeTest, MappedPropertyFollowsTheAttributeWithOneNotificationPerCha
 }
 
 TEST_F(AttributeTest, MappedPropertyGoesBackToTheInvalidValueOnAnInvalidState) {
-  testhost::CJSFunction* listener = mBrowser.newFunction();
+  TestHost::CJSFunction* listener = mBrowser.newFunction();
   ASSERT_TRUE(mBrowser.call(mPage.toObject(), "addNotificationOnPropertyUpdate",
-                            {testhost::CVariant("updateState"), testhost::CVariant(listener)},
+                            {TestHost::CVariant("updateState"), TestHost::CVariant(listener)},
                             nullptr));
   CObjectWrapper const page(instance(), mPage.toObject());
   TMappedAttributeCallback<P::EMode, CObjectWrapper> mapped(

@@ -147,16 +147,16 @@ TEST_F(LifetimeTest, HandOffsTheHostDropsAreFreedWithTheirInstance) {
   mService.respondTo(P::REQUEST_ECHO, P::RESPONSE_ECHO, echoPayload(1, "dropped"));
   settle();
   size_t const outstandingBefore = CPluginThreadCalls::outstandingCount();
-  typedef testhost::CTestBrowser::EAsyncPolicy Policy;
+  typedef TestHost::CTestBrowser::EAsyncPolicy Policy;
   for (Policy const policy : {Policy::Drop, Policy::Run}) {
     // No SCOPED_TRACE: its storage lives where the leak check below does not look.
     char const* const label = policy == Policy::Drop ? "Drop" : "Run";
     mBrowser.setAsyncPolicy(policy);
-    testhost::CTestBrowser::SAsyncStats const before = mBrowser.asyncStats();
+    TestHost::CTestBrowser::SAsyncStats const before = mBrowser.asyncStats();
     int const instances = 8;
     for (int n = 0; n < instances; ++n) {
-      testhost::CVariant const page = embed(kInvokerTestMimeType);
-      testhost::CTestInstance* embedded = lastInstance();
+      TestHost::CVariant const page = embed(kInvokerTestMimeType);
+      TestHost::CTestInstance* embedded = lastInstance();
       CScriptableObjectBase* object = CScriptableObjectBase::dynamicCast(page.toObject());
       ASSERT_NE(nullptr, object);
       CInvokerTestTarget* target = new CInvokerTestTarget(object->getInstance(), false);
@@ -172,7 +172,7 @@ TEST_F(LifetimeTest, HandOffsTheHostDropsAreFreedWithTheirInstance) {
       delete target;
     }
     EXPECT_EQ(outstandingBefore, CPluginThreadCalls::outstandingCount()) << label;
-    testhost::CTestBrowser::SAsyncStats const after = mBrowser.asyncStats();
+    TestHost::CTestBrowser::SAsyncStats const after = mBrowser.asyncStats();
     size_t const handedOver =
         policy == Policy::Drop ? after.dropped - before.dropped : after.run - before.run;
     EXPECT_EQ(3u * instances, handedOver) << label;
@@ -241,7 +241,7 @@ TEST_F(LifetimeTest, PostForAGoneInstanceIsRefusedAndFreed) {
 }
 
 TEST_F(LifetimeTest, HostWithoutThreadCallRefusesAndTheCallerFrees) {
-  start([](testhost::CTestBrowser& browser) {
+  start([](TestHost::CTestBrowser& browser) {
     browser.clearEntry(&NPNetscapeFuncs::pluginthreadasynccall);
   });
   CInvokerTestTarget target(instance(), false);

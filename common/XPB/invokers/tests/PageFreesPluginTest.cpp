@@ -11,9 +11,9 @@
 namespace {
 
 // A page object whose property setter runs `script` once and then fails.
-class CScriptedSetter : public testhost::CJSObject {
+class CScriptedSetter : public TestHost::CJSObject {
  public:
-  explicit CScriptedSetter(testhost::CTestBrowser& browser) : CJSObject(browser) {}
+  explicit CScriptedSetter(TestHost::CTestBrowser& browser) : CJSObject(browser) {}
   bool setProperty(NPIdentifier name, NPVariant const* value) override {
     if (!mScript) return CJSObject::setProperty(name, value);
     std::function<void()> const script = mScript;
@@ -30,12 +30,12 @@ class PageFreesPluginTest : public RoadFixture {
   // A page object of the test, with a setter script.
   CScriptedSetter* scriptedObject() {
     CScriptedSetter* object = new CScriptedSetter(mBrowser);
-    mHeld = testhost::CVariant(static_cast<NPObject*>(object));
+    mHeld = TestHost::CVariant(static_cast<NPObject*>(object));
     mBrowser.releaseObject(object);
     return object;
   }
   void TearDown() override {
-    mHeld = testhost::CVariant();
+    mHeld = TestHost::CVariant();
     RoadFixture::TearDown();
   }
   static CXPBOStream modePayload(P::EMode mode) {
@@ -44,7 +44,7 @@ class PageFreesPluginTest : public RoadFixture {
     return out;
   }
 
-  testhost::CVariant mHeld;
+  TestHost::CVariant mHeld;
 };
 
 TEST_F(PageFreesPluginTest, MappedSetterRemovingTheElementOnAnUpdate) {
@@ -75,15 +75,15 @@ TEST_F(PageFreesPluginTest, EventCallbackRemovingTheElementDuringADelivery) {
   bringUp();
   mPlugin->listenToNews();
   ASSERT_TRUE(mService.waitForSubscription(P::INFORMATION_NEWS, 5000));
-  testhost::CJSFunction* first = mBrowser.newFunction();
-  testhost::CJSFunction* second = mBrowser.newFunction();
-  first->setHandler([this](NPObject*, std::vector<testhost::CVariant> const&, testhost::CVariant&) {
+  TestHost::CJSFunction* first = mBrowser.newFunction();
+  TestHost::CJSFunction* second = mBrowser.newFunction();
+  first->setHandler([this](NPObject*, std::vector<TestHost::CVariant> const&, TestHost::CVariant&) {
     removeEmbed();
     return true;
   });
-  for (testhost::CJSFunction* callback : {first, second}) {
+  for (TestHost::CJSFunction* callback : {first, second}) {
     ASSERT_TRUE(mBrowser.call(mPage.toObject(), "addNotificationOnEvent",
-                              {testhost::CVariant("news"), testhost::CVariant(callback)}, nullptr));
+                              {TestHost::CVariant("news"), TestHost::CVariant(callback)}, nullptr));
   }
   CXPBOStream news;
   news.write(CKXString("hello"));

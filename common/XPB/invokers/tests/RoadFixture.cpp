@@ -13,7 +13,7 @@ RoadFixture::RoadFixture()
   CXPBClientCreator::getClientCreators().remove(&TXPBClientCreator<CAbsentTestProxy>::sCreator);
 }
 
-void RoadFixture::start(std::function<void(testhost::CTestBrowser&)> const& configure) {
+void RoadFixture::start(std::function<void(TestHost::CTestBrowser&)> const& configure) {
   CPluginTestFixture::start({NP_Initialize, NP_Shutdown, NP_GetMIMEDescription, NP_GetValue},
                             configure);
   if (HasFatalFailure()) return;
@@ -25,7 +25,7 @@ void RoadFixture::start(std::function<void(testhost::CTestBrowser&)> const& conf
 }
 
 void RoadFixture::TearDown() {
-  mPage = testhost::CVariant();
+  mPage = TestHost::CVariant();
   mPlugin = nullptr;
   CPluginTestFixture::TearDown();
 }
@@ -50,7 +50,7 @@ void RoadFixture::bringDown() {
 void RoadFixture::removeEmbed() {
   if (mInstance != nullptr && mInstance->isAlive()) mInstance->destroy();
   mPlugin = nullptr;
-  mPage = testhost::CVariant();
+  mPage = TestHost::CVariant();
   dropPageReferences();
 }
 

@@ -21,7 +21,7 @@ class RoadFixture : public CPluginTestFixture {
 
   // Starts the linked-in module and embeds the page's plugin; `configure` may change the
   // browser first.
-  void start(std::function<void(testhost::CTestBrowser&)> const& configure = {});
+  void start(std::function<void(TestHost::CTestBrowser&)> const& configure = {});
   CPluginInstanceProxy const& instance() const { return mPlugin->getInstance(); }
   TXPBClient<CInvokerTestProxy>* client() const;
   std::string description() const { return client()->getXPBDescription().c_str(); }
@@ -37,8 +37,8 @@ class RoadFixture : public CPluginTestFixture {
   static CXPBOStream uintPayload(unsigned int value);
 
   CTestService& mService;
-  testhost::CTestInstance* mInstance = nullptr;
-  testhost::CVariant mPage;
+  TestHost::CTestInstance* mInstance = nullptr;
+  TestHost::CVariant mPage;
   CPInvokerTestPlugin* mPlugin = nullptr;
   int const mPluginThread;
 };

@@ -47,11 +47,11 @@ class BrowserPluginRegistration : public CPluginTestFixture {
     idle();
   }
 
-  testhost::CTestInstance* embedRegistered() {
+  TestHost::CTestInstance* embedRegistered() {
     embed(kRegisteredMimeType);
     return lastInstance();
   }
-  static unsigned int pluginIdOf(testhost::CTestInstance* embedded) {
+  static unsigned int pluginIdOf(TestHost::CTestInstance* embedded) {
     return static_cast<CPluginInstance*>(embedded->npp()->pdata)->getPluginID();
   }
 
@@ -59,8 +59,8 @@ class BrowserPluginRegistration : public CPluginTestFixture {
 };
 
 TEST_F(BrowserPluginRegistration, TwoInstancesGetIncreasingIdsAndDestructionDeregisters) {
-  testhost::CTestInstance* first = embedRegistered();
-  testhost::CTestInstance* second = embedRegistered();
+  TestHost::CTestInstance* first = embedRegistered();
+  TestHost::CTestInstance* second = embedRegistered();
   ASSERT_NE(nullptr, first);
   ASSERT_NE(nullptr, second);
   EXPECT_EQ(1u, pluginIdOf(first));
