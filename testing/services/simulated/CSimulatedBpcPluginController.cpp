@@ -13,23 +13,6 @@ CSimulatedBpcPluginController::~CSimulatedBpcPluginController() {
   down();
 }
 
-void CSimulatedBpcPluginController::writeAttribute(unsigned int attributeId,
-                                                   CXPBOStream& out) const {
-  switch (attributeId) {
-    case UPD_ID_currentlyDisplayed:
-      Codec::writeAttributeCurrentlyDisplayed(out, mScenario.currentlyDisplayed);
-      return;
-    case UPD_ID_criticalMemoryState:
-      Codec::writeAttributeCriticalMemoryState(out, mScenario.criticalMemoryState);
-      return;
-    case UPD_ID_onlineState:
-      Codec::writeAttributeOnlineState(out, mScenario.onlineState);
-      return;
-    default:
-      return;
-  }
-}
-
 // Every request begins with the plugin id; the answers carry it back.
 void CSimulatedBpcPluginController::answer(CReceivedRequest const& request, CXPBOStream& out,
                                            std::vector<unsigned int>&) {

@@ -13,22 +13,6 @@ CSimulatedBrowser::~CSimulatedBrowser() {
   down();
 }
 
-void CSimulatedBrowser::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  switch (attributeId) {
-    case UPD_ID_errorMessage:
-      Codec::writeAttributeErrorMessage(out, mScenario.errorMessage);
-      return;
-    case UPD_ID_httpStatusCode:
-      Codec::writeAttributeHttpStatusCode(out, mScenario.httpStatusCode);
-      return;
-    case UPD_ID_curlErrorMessage:
-      Codec::writeAttributeCurlErrorMessage(out, mScenario.curlErrorMessage);
-      return;
-    default:
-      return;
-  }
-}
-
 // The empty responses need no payload; the requests without a response other than the load
 // and history requests change nothing.
 void CSimulatedBrowser::answer(CReceivedRequest const& request, CXPBOStream& out,

@@ -15,10 +15,6 @@ CSimulatedBrowserPlugin::~CSimulatedBrowserPlugin() {
   down();
 }
 
-void CSimulatedBrowserPlugin::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  if (attributeId == UPD_ID_ConfigPath) Codec::writeAttributeConfigPath(out, mScenario.configPath);
-}
-
 // Every response but the registration's carries only the result.
 void CSimulatedBrowserPlugin::answer(CReceivedRequest const& request, CXPBOStream& out,
                                      std::vector<unsigned int>&) {

@@ -1,22 +1,15 @@
 #pragma once
 
 #include "interfaces/vehicle/DConnQLMCAB.h"
+#include "interfaces/vehicle/DConnQLMCABValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // The connected-apps backend with no agent running. A started agent gets a new CAB id and
 // reports a waiting status; a step on AttrCabAgentStatus sets the agent's next status (10
 // finished, 3 to 9 failed). The tele-app service runs its file downloads through
 // runFileTransfer().
-struct SCabScenario : SServiceScenario {
-  DConnQLMCAB::FileReceived naviAgentFileReceived;
-  bool exitBrowser = false;
-  DConnQLMCAB::TypeCallUrl callUrl;
-  DConnQLMCAB::TypeNetworkApplicationState networkApplicationState;
-  DConnQLMCAB::TypeVoiceCallStatus voiceCallStdNbr;
-  DConnQLMCAB::TypeReqDummScreen reqDummScreen;
-  DConnQLMCAB::TypeCABAgentStatus cabAgentStatus;
-  CKXString startBrowser;
-  DConnQLMCAB::TypeCABFileTransferStatus cabFileTransferStatus;
+struct SCabScenario : SServiceScenario, DConnQLMCABValues::SAttributes {
+  SCabScenario() { atr_To_HMI_ExitBrowser = false; }
   // The status a started agent reports first: a waiting one (0 to 2, or above 10).
   unsigned int waitingAgentStatus = 1;
   // The answer of requestEfiFunctionCall.
@@ -42,7 +35,6 @@ class CSimulatedCab : public TSimulatedService<SCabScenario, CDConnQLMCABXPBProx
   void runFileTransfer(unsigned short cabId);
 
  protected:
-  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;

@@ -13,11 +13,6 @@ CSimulatedSearchSpeller::~CSimulatedSearchSpeller() {
   down();
 }
 
-void CSimulatedSearchSpeller::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  if (attributeId == UPD_ID_displaySize)
-    Codec::writeAttributeDisplaySize(out, mScenario.displaySize);
-}
-
 void CSimulatedSearchSpeller::answer(CReceivedRequest const& request, CXPBOStream& out,
                                      std::vector<unsigned int>&) {
   Codec::writeResponseOpenSearchSpeller(out, mScenario.openStatus);

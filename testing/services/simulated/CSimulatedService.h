@@ -117,7 +117,26 @@ class CSimulatedService : public CTestService {
   std::vector<std::function<void()>> mAfterAnswer;
 };
 
-// A simulated peer of the library's client proxy `Proxy`, holding its scenario.
+// The generated values of an interface (`<Interface>Values`), found through the scenario that
+// derives from its `SAttributes`.
+namespace SimulatedValues {
+
+template <typename TScenario>
+bool write(unsigned int attributeId, TScenario const& scenario, CXPBOStream& out) {
+  return writeAttribute(attributeId, scenario, out);
+}
+
+template <typename TScenario>
+bool set(unsigned int attributeId, unsigned long long value, TScenario& scenario) {
+  return setScalar(attributeId, value, scenario);
+}
+
+}  // namespace SimulatedValues
+
+// A simulated peer of the library's client proxy `Proxy`, holding its scenario. `Scenario`
+// derives from the interface's generated `SAttributes`: every attribute is written from its
+// field, and every scalar or enumeration attribute takes steps, unless the service says
+// otherwise.
 template <typename Scenario, typename Proxy>
 class TSimulatedService : public CSimulatedService {
  public:
@@ -139,6 +158,12 @@ class TSimulatedService : public CSimulatedService {
  protected:
   using CSimulatedService::CSimulatedService;
   SServiceScenario const& common() const override { return mScenario; }
+  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override {
+    SimulatedValues::write(attributeId, mScenario, out);
+  }
+  bool applyStep(SStep const& step) override {
+    return SimulatedValues::set(step.attributeId, step.value, mScenario);
+  }
 
   Scenario mScenario;
 };

@@ -80,16 +80,6 @@ CSimulatedTeleApp::~CSimulatedTeleApp() {
   down();
 }
 
-void CSimulatedTeleApp::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  if (attributeId == UPD_ID_Attr_MC_KML_OverlaySummary) {
-    Codec::writeAttributeAttr_MC_KML_OverlaySummary(out, mScenario.overlaySummary);
-  }
-}
-
-bool CSimulatedTeleApp::applyStep(SStep const&) {
-  return false;
-}
-
 void CSimulatedTeleApp::answer(CReceivedRequest const& request, CXPBOStream& out,
                                std::vector<unsigned int>&) {
   if (request.methodId != UPD_ID_requestEfiFunctionSyncCall) return;  // traces: no answer

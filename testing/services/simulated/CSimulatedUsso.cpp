@@ -13,18 +13,6 @@ CSimulatedUsso::~CSimulatedUsso() {
   down();
 }
 
-void CSimulatedUsso::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  if (attributeId == UPD_ID_autologinActivated) {
-    Codec::writeAttributeAutologinActivated(out, mScenario.autologinActivated);
-  }
-}
-
-bool CSimulatedUsso::applyStep(SStep const& step) {
-  if (step.attributeId != UPD_ID_autologinActivated) return false;
-  mScenario.autologinActivated = step.value != 0;
-  return true;
-}
-
 // Requests that carry a handle get it back with the scenario's result.
 void CSimulatedUsso::answer(CReceivedRequest const& request, CXPBOStream& out,
                             std::vector<unsigned int>& changed) {
