@@ -26,7 +26,16 @@ CSimulatedCab::~CSimulatedCab() {
   down();
 }
 
-void CSimulatedCab::runFileTransfer(unsigned short cabId) {
+void CSimulatedCab::runFileTransfer(unsigned short cabId,
+                                    std::vector<SFileTransferStep> const& steps) {
+  for (SFileTransferStep const& step : steps) {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      setFileTransfer(cabId, step.status, step.processed);
+    }
+    publish({UPD_ID_AttrCabFileTransferStatus});
+  }
+  if (!steps.empty()) return;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     setFileTransfer(cabId, TRANSFER_RUNNING, mScenario.fileTransferLength / 2);

@@ -61,6 +61,10 @@ CSimulatedMusic::~CSimulatedMusic() {
   down();
 }
 
+bool CSimulatedMusic::derivesAttribute(unsigned int attributeId) const {
+  return attributeId == UPD_ID_CurrentAudioFileInfo;
+}
+
 void CSimulatedMusic::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
   if (attributeId == UPD_ID_CurrentAudioFileInfo) {
     Codec::writeAttributeCurrentAudioFileInfo(out, currentAudioFileInfo());

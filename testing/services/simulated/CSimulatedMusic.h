@@ -43,6 +43,9 @@ class CSimulatedMusic : public TSimulatedService<SMusicScenario, CDMMQLMAuxiliar
   explicit CSimulatedMusic(char const* roleName);
   ~CSimulatedMusic() override;
 
+  // CurrentAudioFileInfo: the playlist entry at `playlistPos`.
+  bool derivesAttribute(unsigned int attributeId) const override;
+
  protected:
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,

@@ -70,6 +70,9 @@ class CSimulatedService : public CTestService {
   // Answers the held requests as the scenario answers them now.
   void releaseHeld();
   size_t getHeldCount() const;
+  // True for an attribute whose value the service works out from its other state, so that its
+  // own field is not what it sends.
+  virtual bool derivesAttribute(unsigned int /*attributeId*/) const { return false; }
 
  protected:
   using AnswerTable = unsigned int (*)(unsigned int requestId);
@@ -153,6 +156,18 @@ class TSimulatedService : public CSimulatedService {
   Scenario getScenario() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mScenario;
+  }
+  // `change(scenario)` under the service's lock, then attribute `attributeId` alone is
+  // published (a new scenario publishes every attribute). False, publishing nothing, when
+  // `change` returns false.
+  template <typename TChange>
+  bool changeAlone(unsigned int attributeId, TChange&& change) {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      if (!change(mScenario)) return false;
+    }
+    publish({attributeId});
+    return true;
   }
 
  protected:

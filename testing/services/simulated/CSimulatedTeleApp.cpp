@@ -100,7 +100,8 @@ void CSimulatedTeleApp::answer(CReceivedRequest const& request, CXPBOStream& out
     if (cabId == 0) cabId = mNextDownloadId++;
     if (mBackend != nullptr) {
       CSimulatedCab* const backend = mBackend;
-      afterAnswer([backend, cabId] { backend->runFileTransfer(cabId); });
+      std::vector<SFileTransferStep> const transfer = mScenario.downloadTransfer;
+      afterAnswer([backend, cabId, transfer] { backend->runFileTransfer(cabId, transfer); });
     }
   }
   Codec::writeResponseEfiFunctionSyncCall(out, answerUrl.c_str(), cabId,

@@ -5,9 +5,8 @@
 
 #include "interfaces/vehicle/DTeleAppCAB.h"
 #include "interfaces/vehicle/DTeleAppCABValues.h"
+#include "testing/services/simulated/CSimulatedCab.h"
 #include "testing/services/simulated/CSimulatedService.h"
-
-class CSimulatedCab;
 
 // How the service answers one EFI function.
 struct SEfiAnswer {
@@ -27,6 +26,9 @@ struct STeleAppScenario : SServiceScenario, DTeleAppCABValues::SAttributes {
         listOf({DTeleAppCAB::TKMLOverlay(1, 1, DTeleAppCAB::eKMLType(), true, false, 0)});
   }
   SEfiAnswer answer;
+  // The reports of every file download's transfer; none: the backend's own (running at half,
+  // then ended as its scenario says).
+  std::vector<SFileTransferStep> downloadTransfer;
   // Answers of single functions, by function name: the car tells the browser's version and
   // the odometer, takes destinations and refuses vehicle authentication.
   std::map<std::string, SEfiAnswer> functions = {
