@@ -173,6 +173,22 @@ TEST(ScenarioValues, InformationsAreToldWithTheirParametersByName) {
   }
 }
 
+// The speech system calls a page function: an information of one text, given as that text.
+TEST(ScenarioValues, AnInformationOfOneParameterTakesItsValueItself) {
+  CPresCtrl presCtrl;
+  std::string error;
+  EXPECT_TRUE(presCtrl.setValue("informationSvsPluginCallback", json("\"onSpeech\""),
+                                XPB::DATA_STATE_VALID, error))
+      << error;
+  EXPECT_TRUE(presCtrl.setValue("informationSvsPluginCallback",
+                                json("{\"functionName\": \"onSpeech\"}"), XPB::DATA_STATE_VALID,
+                                error))
+      << error;
+  EXPECT_FALSE(
+      presCtrl.setValue("informationSvsPluginCallback", json("7"), XPB::DATA_STATE_VALID, error));
+  EXPECT_EQ(error, "\"informationSvsPluginCallback\": parameter \"functionName\": 7 is not a text");
+}
+
 TEST(ScenarioValues, TheTeleAppAnswersEachFunctionAsGiven) {
   CTeleApp teleApp;
   std::string error;
