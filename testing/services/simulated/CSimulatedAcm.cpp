@@ -43,7 +43,7 @@ TKXVector<CConnectedDeviceList> simulatedDevices() {
 }
 
 CSimulatedAcm::CSimulatedAcm(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 7, 6, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedAcm::~CSimulatedAcm() {
   down();

@@ -7,7 +7,7 @@ namespace Codec = BpcPluginContollerServiceCodec;
 using namespace BpcPluginContoller;
 
 CSimulatedBpcPluginController::CSimulatedBpcPluginController(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 8, 3, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedBpcPluginController::~CSimulatedBpcPluginController() {
   down();

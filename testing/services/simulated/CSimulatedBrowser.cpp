@@ -7,7 +7,7 @@ namespace Codec = DSCPBrowserServiceCodec;
 using namespace DSCPBrowser;
 
 CSimulatedBrowser::CSimulatedBrowser(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 77, 3, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedBrowser::~CSimulatedBrowser() {
   down();

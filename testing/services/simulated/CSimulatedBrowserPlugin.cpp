@@ -9,7 +9,7 @@ namespace Codec = DSCPBrowserPluginServiceCodec;
 using namespace DSCPBrowserPlugin;
 
 CSimulatedBrowserPlugin::CSimulatedBrowserPlugin(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 7, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedBrowserPlugin::~CSimulatedBrowserPlugin() {
   down();

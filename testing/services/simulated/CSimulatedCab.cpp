@@ -20,7 +20,7 @@ unsigned long long leadingHandle(CReceivedRequest const& request) {
 }  // namespace
 
 CSimulatedCab::CSimulatedCab(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 24, 9, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedCab::~CSimulatedCab() {
   down();

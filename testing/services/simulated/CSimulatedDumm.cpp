@@ -32,7 +32,7 @@ unsigned short const& idOf(SQueue const& queue) {
 }  // namespace
 
 CSimulatedDumm::CSimulatedDumm(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 16, 4, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedDumm::~CSimulatedDumm() {
   down();

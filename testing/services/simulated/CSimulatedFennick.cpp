@@ -5,7 +5,7 @@
 namespace Codec = DConnTRVFennickServiceCodec;
 
 CSimulatedFennick::CSimulatedFennick(char const* roleName)
-    : TSimulatedService(DConnTRVFennick::SERVICE_NAME, roleName, 3, 45, &Codec::answerTo) {}
+    : TSimulatedService(DConnTRVFennick::SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedFennick::~CSimulatedFennick() {
   down();

@@ -55,7 +55,7 @@ tChannel simulatedMusicChannel() {
 }
 
 CSimulatedMusic::CSimulatedMusic(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 44, 10, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedMusic::~CSimulatedMusic() {
   down();

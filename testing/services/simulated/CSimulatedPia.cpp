@@ -13,7 +13,7 @@ unsigned int const kRunning = 1;
 }  // namespace
 
 CSimulatedPia::CSimulatedPia(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 7, 2, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedPia::~CSimulatedPia() {
   down();

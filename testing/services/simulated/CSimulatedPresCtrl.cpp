@@ -14,7 +14,7 @@ EPlaybackAction const kStop = static_cast<EPlaybackAction>(1);
 }  // namespace
 
 CSimulatedPresCtrl::CSimulatedPresCtrl(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 43, 8, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedPresCtrl::~CSimulatedPresCtrl() {
   down();

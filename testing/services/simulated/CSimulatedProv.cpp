@@ -17,7 +17,7 @@ TKXVector<ConfigData> simulatedConfigParams() {
 }
 
 CSimulatedProv::CSimulatedProv(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 9, 12, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedProv::~CSimulatedProv() {
   down();

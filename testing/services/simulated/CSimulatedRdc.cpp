@@ -26,7 +26,7 @@ CKXString joined(CKXString const& directory, CKXString const& name) {
 }  // namespace
 
 CSimulatedRdc::CSimulatedRdc(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 7, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedRdc::~CSimulatedRdc() {
   down();

@@ -7,7 +7,7 @@ namespace Codec = BpcSearchSpellerServiceCodec;
 using namespace BpcSearchSpeller;
 
 CSimulatedSearchSpeller::CSimulatedSearchSpeller(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 1, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedSearchSpeller::~CSimulatedSearchSpeller() {
   down();

@@ -171,7 +171,10 @@ class TSimulatedService : public CSimulatedService {
   }
 
  protected:
-  using CSimulatedService::CSimulatedService;
+  // The request and attribute counts are the interface's.
+  TSimulatedService(char const* serviceName, char const* roleName, AnswerTable answerTo)
+      : CSimulatedService(serviceName, roleName, Scenario::REQUEST_COUNT, Scenario::ATTRIBUTE_COUNT,
+                          answerTo) {}
   SServiceScenario const& common() const override { return mScenario; }
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override {
     SimulatedValues::write(attributeId, mScenario, out);

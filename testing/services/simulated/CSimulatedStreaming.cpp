@@ -7,7 +7,7 @@ namespace Codec = DMMQLMAuxiliaryInputStreamingServiceCodec;
 using namespace DMMQLMAuxiliaryInputStreaming;
 
 CSimulatedStreaming::CSimulatedStreaming(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 3, 4, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedStreaming::~CSimulatedStreaming() {
   down();

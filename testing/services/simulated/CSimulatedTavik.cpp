@@ -6,7 +6,7 @@ namespace Codec = SPTavikServiceCodec;
 using namespace SPTavik;
 
 CSimulatedTavik::CSimulatedTavik(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 1, 3, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedTavik::~CSimulatedTavik() {
   down();

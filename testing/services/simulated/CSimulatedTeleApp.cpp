@@ -74,7 +74,7 @@ CSimulatedTeleApp::SRequestUrl CSimulatedTeleApp::readRequestUrl(std::string url
 }
 
 CSimulatedTeleApp::CSimulatedTeleApp(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 5, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedTeleApp::~CSimulatedTeleApp() {
   down();

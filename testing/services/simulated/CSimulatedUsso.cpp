@@ -7,7 +7,7 @@ namespace Codec = SPUssoServiceCodec;
 using namespace SPUsso;
 
 CSimulatedUsso::CSimulatedUsso(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 11, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedUsso::~CSimulatedUsso() {
   down();

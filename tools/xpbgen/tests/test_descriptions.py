@@ -265,6 +265,8 @@ class DerivedCode(unittest.TestCase):
     def test_values_cover_every_attribute_and_set_only_scalars(self):
         header = self.rendered["interfaces/browser/DemoValues.h"]
         source = self.rendered["interfaces/browser/DemoValues.cpp"]
+        self.assertIn("static constexpr unsigned int REQUEST_COUNT = 2u;", header)
+        self.assertIn("static constexpr unsigned int ATTRIBUTE_COUNT = 1u;", header)
         self.assertIn("unsigned short lowerCase{};", header)
         self.assertIn("case Demo::UPD_ID_lowerCase:\n      return visit(values.lowerCase);",
                       header)

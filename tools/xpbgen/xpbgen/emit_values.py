@@ -78,7 +78,10 @@ def _interface_values(desc):
     ns = namespace(desc)
     out = ["// The attribute values a peer of %s sends, by the attributes' names." % desc.name,
            "namespace %s {" % ns, "",
-           "struct SAttributes {"]
+           "struct SAttributes {",
+           "  // Request ids count from 0, attribute ids from 0xC0000000.",
+           "  static constexpr unsigned int REQUEST_COUNT = %du;" % len(desc.requests),
+           "  static constexpr unsigned int ATTRIBUTE_COUNT = %du;" % len(desc.attributes)]
     out += [_field_declaration(a) for a in desc.attributes]
     out += ["};", "",
             "// Writes the payload of attribute `attributeId`; false for an id that is no attribute.",
