@@ -16,9 +16,9 @@ namespace pagehost {
 
 // Reads a scenario's JSON value into a value of an interface type: numbers within their type's
 // range (booleans as 0 and 1), booleans, texts, lists as arrays, maps as arrays of [key, value]
-// pairs, and records as objects with their fields' names (`visitFields` of the generated
-// values; a field left out keeps its default). A value is changed only when all of it reads.
-// False with the reason, naming the faulty part, in `error()`.
+// pairs (each key once), and records as objects with their fields' names (`visitFields` of the
+// generated values; a field left out keeps its default). A value is changed only when all of it
+// reads. False with the reason, naming the faulty part, in `error()`.
 class CScenarioValueReader {
  public:
   template <typename T>
@@ -177,7 +177,11 @@ class CScenarioValueReader {
         mError = "item " + std::to_string(i) + ": " + mError;
         return false;
       }
-      map.insert(key, entry);
+      if (!map.insert(key, entry)) {
+        mError =
+            "item " + std::to_string(i) + ": " + pair.items[0].toString() + " is a key given twice";
+        return false;
+      }
     }
     return true;
   }

@@ -189,6 +189,23 @@ TEST(ScenarioValues, AnInformationOfOneParameterTakesItsValueItself) {
   EXPECT_EQ(error, "\"informationSvsPluginCallback\": parameter \"functionName\": 7 is not a text");
 }
 
+// A map is an array of [key, value] pairs, each key once.
+TEST(ScenarioValues, AMapIsAnArrayOfPairs) {
+  CPresCtrl presCtrl;
+  std::string error;
+  EXPECT_TRUE(
+      presCtrl.setValue("informationBrowserTabs",
+                        json("[[1, {\"tab\": 1, \"field6\": \"Start\"}], [2, {\"tab\": 2}]]"),
+                        XPB::DATA_STATE_VALID, error))
+      << error;
+  EXPECT_FALSE(presCtrl.setValue("informationBrowserTabs", json("[[1, {}], [1, {}]]"),
+                                 XPB::DATA_STATE_VALID, error));
+  EXPECT_NE(error.find("item 1: 1 is a key given twice"), std::string::npos) << error;
+  EXPECT_FALSE(
+      presCtrl.setValue("informationBrowserTabs", json("[[1]]"), XPB::DATA_STATE_VALID, error));
+  EXPECT_NE(error.find("item 0: [1] is not a [key, value] pair"), std::string::npos) << error;
+}
+
 TEST(ScenarioValues, TheTeleAppAnswersEachFunctionAsGiven) {
   CTeleApp teleApp;
   std::string error;
