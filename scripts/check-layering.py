@@ -3,6 +3,8 @@
 
 A file may include only files of its own floor or floors below it. Plugins never include
 one another, and production code never includes test code (testing/ or any tests/ folder).
+Test code never shells out (system(), popen()): it makes, links and removes files through
+testing/files/TestFiles.h, which keeps it inside what it owns.
 Usage: check-layering.py REPOSITORY_ROOT
 """
 import os
@@ -32,6 +34,7 @@ FLOORS = [
 PRODUCTION = [prefix for prefix, _ in FLOORS]
 SOURCE = re.compile(r"\.(h|hpp|cpp|cc|c)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SHELL_CALL = re.compile(r"\b(system|popen)\s*\(")
 
 
 def floor_of(path):
@@ -69,6 +72,28 @@ def problems(path, target):
         yield "plugin %s includes plugin %s" % (source_plugin, target_plugin)
 
 
+def shell_call(line):
+    """The shell-out function a line of C++ calls outside a // comment, or None."""
+    match = SHELL_CALL.search(line.split("//", 1)[0])
+    return match.group(1) if match else None
+
+
+def is_build_tree(folder, name, root):
+    """The ignored top-level build/ folder, a hidden folder or any CMake build tree."""
+    return (name.startswith(".") or (folder == root and name == "build") or
+            os.path.exists(os.path.join(folder, name, "CMakeCache.txt")))
+
+
+def sources(root):
+    """Repository-relative paths of the C++ sources, build trees left out."""
+    root = os.path.normpath(root)
+    for folder, folders, files in os.walk(root):
+        folders[:] = sorted(f for f in folders if not is_build_tree(folder, f, root))
+        for name in sorted(files):
+            if SOURCE.search(name):
+                yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
 def main(root):
     failures = 0
     for top in PRODUCTION:
@@ -86,10 +111,22 @@ def main(root):
                         for problem in problems(path, match.group(1)):
                             print('%s:%d: includes "%s": %s' % (path, number, match.group(1), problem))
                             failures += 1
+    shell_outs = 0
+    for path in sources(root):
+        if not is_test(path):
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as handle:
+            for number, line in enumerate(handle, 1):
+                called = shell_call(line)
+                if called:
+                    print("%s:%d: test code calls %s(): use testing/files/TestFiles.h" %
+                          (path, number, called))
+                    shell_outs += 1
     if failures:
         print("%d include(s) break the floors" % failures)
-        return 1
-    return 0
+    if shell_outs:
+        print("%d shell-out(s) in test code" % shell_outs)
+    return 1 if failures or shell_outs else 0
 
 
 if __name__ == "__main__":

@@ -1,7 +1,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "platform/kx/CKXVersion.h"
 #include "platform/kx/KXFileOperations.h"
 #include "platform/kx/KXOperatingSystem.h"
+#include "testing/files/TestFiles.h"
 
 namespace {
 
@@ -81,16 +81,12 @@ TEST(CKXPathTest, BranchStepsReachTheRoot) {
 class KXFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kxfiletest.XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    mRoot = pattern;
-  }
-  void TearDown() override {
-    std::string const command = "rm -rf '" + mRoot + "'";
-    ASSERT_EQ(0, system(command.c_str()));
+    mRoot = mTemporary.path();
+    ASSERT_FALSE(mRoot.empty());
   }
   CKXString path(char const* relative) const { return CKXString((mRoot + relative).c_str()); }
 
+  testfiles::CTestTemporaryDirectory mTemporary;
   std::string mRoot;
 };
 

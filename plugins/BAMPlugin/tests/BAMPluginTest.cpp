@@ -2,13 +2,17 @@
 // against the simulated app installation, download manager, vehicle-data and presentation
 // control services on the process's one bus.
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/FixedPaths/FixedPaths.h"
@@ -16,6 +20,8 @@
 #include "interfaces/vehicle/DConnTRVDUMM.h"
 #include "interfaces/vehicle/DConnTRVFennick.h"
 #include "interfaces/vehicle/SPRdc.h"
+#include "platform/kx/testing/CKXDescriptorLimit.h"
+#include "testing/files/TestFiles.h"
 #include "testing/host/CJSArray.h"
 #include "testing/plugin/CPluginTestFixture.h"
 #include "testing/services/TProxyOnBus.h"
@@ -26,6 +32,9 @@
 
 namespace {
 
+using testfiles::makeDirs;
+using testfiles::makeLink;
+using testfiles::removeTree;
 using testhost::CVariant;
 
 char const kMimeType[] = "application/x-trv-bamplugin";
@@ -611,30 +620,34 @@ TEST_F(BAMPluginTest, DestructionWithRequestsPendingAndDownloadsMappedCallsNoOne
 class BAMFilesTest : public BAMPluginTest {
  protected:
   void SetUp() override {
-    if (std::string(FixedPaths::PREFIX).empty()) GTEST_SKIP() << "release paths";
+    if (prefix().empty()) {
+      GTEST_SKIP() << "the build places the fixed paths at their release places "
+                      "(FENNICK_FIXED_PATH_PREFIX is empty)";
+    }
+    mOwnsFixedPaths = true;
     clear();
     BAMPluginTest::SetUp();
   }
   void TearDown() override {
     BAMPluginTest::TearDown();
-    clear();
+    if (mOwnsFixedPaths) clear();
   }
   static std::string prefix() { return FixedPaths::PREFIX; }
   static void clear() {
-    ASSERT_EQ(
-        0, std::system(("rm -rf '" + prefix() + "/mnt' '" + prefix() + "/outside-bam'").c_str()));
-  }
-  static void run(std::string const& command) {
-    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    removeTree(prefix() + "/mnt");
+    removeTree(prefix() + "/outside-bam");
   }
   static void write(std::string const& path, std::string const& bytes) {
-    run("mkdir -p \"$(dirname '" + path + "')\"");
+    ASSERT_TRUE(makeDirs(path.substr(0, path.rfind('/'))));
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(nullptr, file);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }
   std::string diskSpace() { return json(call(mPlugin, "getAppDiskSpace")); }
+
+  // Set once SetUp has not skipped: only then does the test clear its paths.
+  bool mOwnsFixedPaths = false;
 };
 
 TEST_F(BAMFilesTest, TheMainAppUrlIsTheFileUpToItsFirstNul) {
@@ -647,10 +660,18 @@ TEST_F(BAMFilesTest, TheMainAppUrlIsTheFileUpToItsFirstNul) {
   } const rows[] = {
       {"missing", [] {}, "", "is not found."},
       {"empty", [&] { write(file, ""); }, "", "Vor_FK_BAM getMainAppUrl(): file is empty."},
-      {"a directory", [&] { run("mkdir -p '" + file + "'"); }, "", "is a directory."},
+      {"a directory", [&] { makeDirs(file); }, "", "is a directory."},
       {"a NUL inside", [&] { write(file, std::string("/apps/main\0rest", 15)); }, "/apps/main",
        "Vor_FK_BAM getMainAppUrl(): main application path (\"/apps/main\")"},
       {"a path", [&] { write(file, "/apps/main/index.html"); }, "/apps/main/index.html", ""},
+      // Never through a link, even to a readable file.
+      {"a link",
+       [&] {
+         write(prefix() + "/outside-bam/url", "/elsewhere");
+         makeDirs(file.substr(0, file.rfind('/')));
+         makeLink(prefix() + "/outside-bam/url", file);
+       },
+       "", "unable to open."},
       // size + 1 is 2^32: a 32-bit size would give a 0-byte buffer.
       {"4 GiB - 1",
        [&] {
@@ -661,7 +682,7 @@ TEST_F(BAMFilesTest, TheMainAppUrlIsTheFileUpToItsFirstNul) {
   };
   for (auto const& row : rows) {
     SCOPED_TRACE(row.name);
-    run("rm -rf '" + prefix() + "/mnt'");
+    removeTree(prefix() + "/mnt");
     row.setup();
     mTrace.clear();
     EXPECT_EQ(CVariant(row.url), call(mPlugin, "getMainAppUrl"));
@@ -671,13 +692,80 @@ TEST_F(BAMFilesTest, TheMainAppUrlIsTheFileUpToItsFirstNul) {
   }
 }
 
+TEST_F(BAMFilesTest, AFifoAsTheMainAppFileIsRefusedAtOnce) {
+  std::string const file = FixedPaths::MAIN_APP_PATH_FILE;
+  ASSERT_TRUE(makeDirs(file.substr(0, file.rfind('/'))));
+  ASSERT_EQ(0, mkfifo(file.c_str(), 0666));
+  // A reader that waited for a writer would be let go after five seconds.
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool done = false;
+  std::thread writer([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!answered.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) {
+      int const descriptor = open(file.c_str(), O_WRONLY | O_NONBLOCK);
+      if (descriptor >= 0) close(descriptor);
+    }
+  });
+  auto const start = std::chrono::steady_clock::now();
+  CVariant const url = call(mPlugin, "getMainAppUrl");
+  auto const elapsed = std::chrono::steady_clock::now() - start;
+  {
+    std::lock_guard<std::mutex> const lock(mutex);
+    done = true;
+  }
+  answered.notify_one();
+  writer.join();
+  EXPECT_EQ(CVariant(""), url);
+  EXPECT_LT(elapsed, std::chrono::seconds(2));
+  EXPECT_EQ(1u, linesContaining("unable to open."));
+}
+
+TEST_F(BAMFilesTest, DiskSpaceCountsADeepTreeWholeOnAFewDescriptors) {
+  std::string deep = FixedPaths::APP_STORAGE_ROOT;
+  for (int level = 0; level < 300; ++level) deep += "/d";
+  write(deep + "/big", "");
+  // Sparse: 100 MiB, 102,400 KiB.
+  ASSERT_EQ(0, truncate((deep + "/big").c_str(), 100ll * 1024 * 1024));
+  std::string space;
+  {
+    CKXDescriptorLimit const limit(64);
+    ASSERT_TRUE(limit.isSet());
+    space = diskSpace();
+  }
+  EXPECT_EQ("{\"available\":5140480,\"limit\":5242880}", space);
+}
+
+TEST_F(BAMFilesTest, DiskSpaceWarnsOfAnEntryItCannotReach) {
+  // A directory chain whose real path ends 100 to 200 bytes below PATH_MAX, and in it a file
+  // whose name makes its real path reach PATH_MAX.
+  std::string deep = FixedPaths::APP_STORAGE_ROOT;
+  while (deep.size() < PATH_MAX - 200) deep += "/" + std::string(100, 'c');
+  write(deep + "/counted", std::string(2048, 'x'));
+  std::string const name(PATH_MAX - deep.size() - 1, 'n');
+  int const directory = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  int const created = openat(directory, name.c_str(), O_WRONLY | O_CREAT, 0666);
+  EXPECT_GE(created, 0);
+  if (created >= 0) close(created);
+  EXPECT_EQ("{\"available\":5242878,\"limit\":5242880}", diskSpace());
+  EXPECT_TRUE(mTrace.contains(KXTrace::LEVEL_WARNING,
+                              "online_Fennick_BAMPlugin_CPBAMScriptablePlugin", "Method",
+                              "Vor_FK_BAM getAppDiskSpace(): \"" + deep + "/" + name +
+                                  "\" could not be opened (ErrorCode=36); it is left out of the "
+                                  "count"));
+  // Its path is too long for the helpers to remove it.
+  EXPECT_EQ(0, unlinkat(directory, name.c_str(), 0));
+  close(directory);
+}
+
 TEST_F(BAMFilesTest, DiskSpaceCountsWholeKiBOfRegularFilesAndNoLinks) {
   std::string const root = FixedPaths::APP_STORAGE_ROOT;
   EXPECT_EQ("{\"available\":0,\"limit\":0}", diskSpace());
   EXPECT_EQ(1u, linesContaining("does not exist"));
   write(root, "x");
   EXPECT_EQ("{\"available\":0,\"limit\":0}", diskSpace());
-  run("rm -f '" + root + "'");
+  removeTree(root);
 
   write(root + "/Apps/a/small1", std::string(1023, 'x'));
   write(root + "/Apps/a/small2", std::string(1023, 'x'));
@@ -687,10 +775,10 @@ TEST_F(BAMFilesTest, DiskSpaceCountsWholeKiBOfRegularFilesAndNoLinks) {
   EXPECT_EQ("{\"available\":5242877,\"limit\":5242880}", diskSpace());
   // A loop, the whole file system and a large directory outside: none is walked or counted.
   write(prefix() + "/outside-bam/big", std::string(64 * 1024, 'x'));
-  run("ln -s '" + root + "' '" + root + "/Apps/loop'");
-  run("ln -s / '" + root + "/Apps/everything'");
-  run("ln -s '" + prefix() + "/outside-bam' '" + root + "/outside'");
-  run("ln -s '" + prefix() + "/outside-bam/big' '" + root + "/big'");
+  makeLink(root, root + "/Apps/loop");
+  makeLink("/", root + "/Apps/everything");
+  makeLink(prefix() + "/outside-bam", root + "/outside");
+  makeLink(prefix() + "/outside-bam/big", root + "/big");
   EXPECT_EQ("{\"available\":5242877,\"limit\":5242880}", diskSpace());
 }
 

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Tests of scripts/check-layering.py on small trees of its own."""
+import contextlib
+import importlib.util
+import io
+import os
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SPEC = importlib.util.spec_from_file_location("check_layering",
+                                              os.path.join(HERE, "..", "check-layering.py"))
+check = importlib.util.module_from_spec(SPEC)
+SPEC.loader.exec_module(check)
+
+
+class CheckLayeringTest(unittest.TestCase):
+    def run_on(self, files):
+        """Writes `files` (path: text) into a fresh tree; the exit code and printed lines."""
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in files.items():
+                full = os.path.join(root, path)
+                os.makedirs(os.path.dirname(full), exist_ok=True)
+                with open(full, "w", encoding="utf-8") as handle:
+                    handle.write(text)
+            output = io.StringIO()
+            with contextlib.redirect_stdout(output):
+                code = check.main(root)
+            return code, output.getvalue().splitlines()
+
+    def test_a_shell_out_in_test_code_fails_the_check(self):
+        for path, line in [
+            ("plugins/X/tests/XTest.cpp", '  ASSERT_EQ(0, std::system("rm -rf /mnt"));'),
+            ("testing/files/Helper.cpp", "  FILE* f = popen(command, \"r\");"),
+            ("platform/kx/tests/KTest.cpp", "  system (command.c_str());"),
+        ]:
+            with self.subTest(path=path):
+                code, lines = self.run_on({path: "int f() {\n" + line + "\n}\n"})
+                self.assertEqual(1, code)
+                self.assertIn("%s:2: test code calls" % path, lines[0])
+
+    def test_other_text_passes(self):
+        code, lines = self.run_on({
+            "plugins/X/tests/XTest.cpp": "// system() is not called here\n"
+                                         "std::filesystem(); KXOperatingSystem::sleepMs(1);\n",
+            "plugins/X/CPX.cpp": "void f() { system(\"production code is not test code\"); }\n",
+            "build/plugins/X/tests/XTest.cpp": "system(\"an ignored build folder\");\n",
+            "b/CMakeCache.txt": "",
+            "b/tests/XTest.cpp": "system(\"a build tree\");\n",
+        })
+        self.assertEqual((0, []), (code, lines))
+
+    def test_production_code_that_includes_test_code_fails(self):
+        code, lines = self.run_on({
+            "plugins/X/CPX.cpp": '#include "testing/files/TestFiles.h"\n',
+        })
+        self.assertEqual(1, code)
+        self.assertIn("production code includes test code", lines[0])
+
+
+if __name__ == "__main__":
+    unittest.main()

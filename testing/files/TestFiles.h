@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+// Disk helpers for tests. A test touches the disk only inside what it owns: a directory
+// strictly below the build's fixed-path prefix (FixedPaths::PREFIX, when it is not empty) or
+// a live CTestTemporaryDirectory. Each helper refuses any other path, and refusing fails the
+// running test and touches nothing. A path is taken as written: absolute, with no empty, "."
+// or ".." component, and no link between the owned directory and the path's last component.
+// Failures of the system also fail the running test; each helper then returns false.
+namespace testfiles {
+
+// Removes `path` and everything below it without following links (a link is removed, not
+// what it points to) and without crossing into another mounted file system. A path that
+// does not exist is already removed.
+bool removeTree(std::string const& path);
+
+// Makes `path` a directory, and every missing directory above it.
+bool makeDirs(std::string const& path);
+
+// Makes `path` a symbolic link to `target`, which may be anything.
+bool makeLink(std::string const& target, std::string const& path);
+
+// A fresh directory of the test's own below the system's temporary directory ($TMPDIR, else
+// /tmp), removed with everything in it when the object goes. Tests may remove and make
+// below it through the helpers above. path() is empty when it could not be made (the test
+// has failed then).
+class CTestTemporaryDirectory {
+ public:
+  CTestTemporaryDirectory();
+  ~CTestTemporaryDirectory();
+  CTestTemporaryDirectory(CTestTemporaryDirectory const&) = delete;
+  CTestTemporaryDirectory& operator=(CTestTemporaryDirectory const&) = delete;
+
+  std::string const& path() const { return mPath; }
+
+ private:
+  std::string mPath;
+};
+
+}  // namespace testfiles

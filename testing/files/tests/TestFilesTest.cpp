@@ -1,0 +1,185 @@
+#include "testing/files/TestFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/FixedPaths/FixedPaths.h"
+
+namespace {
+
+using testfiles::CTestTemporaryDirectory;
+using testfiles::makeDirs;
+using testfiles::makeLink;
+using testfiles::removeTree;
+
+bool exists(std::string const& path) {
+  struct stat information;
+  return lstat(path.c_str(), &information) == 0;
+}
+
+void writeFile(std::string const& path) {
+  int const fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+  ASSERT_GE(fd, 0) << path << ": " << strerror(errno);
+  ASSERT_EQ(1, write(fd, "x", 1));
+  close(fd);
+}
+
+// Every entry below `directory`, by path, with its mode; links are not followed.
+void collect(std::string const& directory, std::set<std::string>& entries) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
+      names.push_back(entry->d_name);
+    }
+  }
+  closedir(dir);
+  for (std::string const& name : names) {
+    std::string const path = directory + "/" + name;
+    struct stat information;
+    if (lstat(path.c_str(), &information) != 0) continue;
+    entries.insert(path + " " + std::to_string(information.st_mode));
+    if (S_ISDIR(information.st_mode)) collect(path, entries);
+  }
+}
+
+std::set<std::string> snapshot(std::string const& directory) {
+  std::set<std::string> entries;
+  collect(directory, entries);
+  return entries;
+}
+
+class TestFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mTop = mTemporary.path();
+    ASSERT_FALSE(mTop.empty());
+  }
+
+  CTestTemporaryDirectory mTemporary;
+  std::string mTop;
+};
+
+TEST_F(TestFilesTest, EveryHelperRefusesWhatTheTestDoesNotOwnAndTouchesNothing) {
+  writeFile(mTop + "/canary");
+  ASSERT_TRUE(makeDirs(mTop + "/inner"));
+  writeFile(mTop + "/inner/keep");
+  ASSERT_TRUE(makeLink(mTop + "/inner", mTop + "/link"));
+  std::set<std::string> const before = snapshot(mTop);
+
+  std::vector<std::string> refused = {
+      mTop,
+      mTop + "/inner/../canary",
+      mTop + "/./canary",
+      mTop + "//canary",
+      mTop + "/canary/",
+      mTop + "/link/keep",
+      mTop + "/link/fresh",
+      mTop + "-sibling",
+      "canary",
+      "",
+      "/",
+      "/mnt",
+      "/mnt/share/conn/AppFS",
+      "/opt/sys/etc",
+      "/var/opt/hmi/data",
+  };
+  if (FixedPaths::PREFIX[0] != '\0') refused.push_back(FixedPaths::PREFIX);
+  for (std::string const& path : refused) {
+    SCOPED_TRACE(path);
+    EXPECT_NONFATAL_FAILURE(removeTree(path), "refused to remove");
+    EXPECT_NONFATAL_FAILURE(makeDirs(path), "refused to make the directory");
+    EXPECT_NONFATAL_FAILURE(makeLink("/", path), "refused to make the link");
+  }
+  EXPECT_EQ(before, snapshot(mTop));
+}
+
+TEST_F(TestFilesTest, RemovesATreeWithoutFollowingItsLinks) {
+  std::string const tree = mTop + "/tree";
+  std::string const outside = mTop + "/outside";
+  ASSERT_TRUE(makeDirs(outside));
+  writeFile(outside + "/keep");
+  ASSERT_TRUE(makeDirs(tree + "/a/b"));
+  writeFile(tree + "/a/b/file");
+  ASSERT_TRUE(makeLink(outside, tree + "/dirlink"));
+  ASSERT_TRUE(makeLink(outside + "/keep", tree + "/filelink"));
+  ASSERT_TRUE(makeLink(tree, tree + "/a/loop"));
+  ASSERT_TRUE(makeLink("/", tree + "/everything"));
+  ASSERT_TRUE(makeLink(mTop + "/missing", tree + "/dangling"));
+  // A directory its owner can neither read nor write nor enter.
+  ASSERT_TRUE(makeDirs(tree + "/locked/deep"));
+  writeFile(tree + "/locked/deep/file");
+  ASSERT_EQ(0, chmod((tree + "/locked/deep").c_str(), 0));
+  ASSERT_EQ(0, chmod((tree + "/locked").c_str(), 0));
+
+  EXPECT_TRUE(removeTree(tree));
+  EXPECT_FALSE(exists(tree));
+  EXPECT_TRUE(exists(outside + "/keep"));
+
+  // A file or a link alone, and what is not there.
+  ASSERT_TRUE(makeLink(outside + "/keep", mTop + "/alone"));
+  EXPECT_TRUE(removeTree(mTop + "/alone"));
+  EXPECT_FALSE(exists(mTop + "/alone"));
+  EXPECT_TRUE(exists(outside + "/keep"));
+  EXPECT_TRUE(removeTree(outside + "/keep"));
+  EXPECT_FALSE(exists(outside + "/keep"));
+  EXPECT_TRUE(removeTree(mTop + "/never-made"));
+}
+
+TEST_F(TestFilesTest, MakesDirectoriesAndLinks) {
+  EXPECT_TRUE(makeDirs(mTop + "/x/y/z"));
+  EXPECT_TRUE(makeDirs(mTop + "/x/y"));  // There already.
+  struct stat information;
+  ASSERT_EQ(0, lstat((mTop + "/x/y/z").c_str(), &information));
+  EXPECT_TRUE(S_ISDIR(information.st_mode));
+
+  writeFile(mTop + "/x/file");
+  EXPECT_NONFATAL_FAILURE(makeDirs(mTop + "/x/file"), "something else is there");
+  EXPECT_NONFATAL_FAILURE(makeDirs(mTop + "/x/file/below"), "mkdir");
+
+  EXPECT_TRUE(makeLink("/", mTop + "/x/root"));
+  char target[16] = {};
+  EXPECT_EQ(1, readlink((mTop + "/x/root").c_str(), target, sizeof target - 1));
+  EXPECT_STREQ("/", target);
+  EXPECT_NONFATAL_FAILURE(makeLink("/", mTop + "/x/root"), "symlink");
+}
+
+TEST(CTestTemporaryDirectoryTest, GoesWithItsContentAndIsNoLongerOwnedAfterwards) {
+  std::string path;
+  {
+    CTestTemporaryDirectory const temporary;
+    path = temporary.path();
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(makeDirs(path + "/a/b"));
+    writeFile(path + "/a/b/file");
+    ASSERT_TRUE(makeLink(path, path + "/a/loop"));
+  }
+  EXPECT_FALSE(exists(path));
+  EXPECT_NONFATAL_FAILURE(makeDirs(path + "/a"), "refused to make the directory");
+  EXPECT_FALSE(exists(path));
+}
+
+TEST(TestFilesPrefixTest, BelowTheFixedPathPrefixTheTestOwnsItsPaths) {
+  std::string const prefix = FixedPaths::PREFIX;
+  if (prefix.empty()) {
+    GTEST_SKIP() << "the build places the fixed paths at their release places "
+                    "(FENNICK_FIXED_PATH_PREFIX is empty)";
+  }
+  std::string const top = prefix + "/testfiles-test";
+  ASSERT_TRUE(makeDirs(top + "/a"));
+  ASSERT_TRUE(makeLink("/", top + "/a/root"));
+  EXPECT_TRUE(removeTree(top));
+  EXPECT_FALSE(exists(top));
+}
+
+}  // namespace
