@@ -112,11 +112,13 @@ struct SConversion {
   }
   // "%<flags><width>[.<precision>]<length><conversion>".
   void compose(char (&spec)[48], bool withPrecision) const {
-    char width_[16] = "";
-    char precision_[16] = "";
-    if (width >= 0) snprintf(width_, sizeof width_, "%d", width);
-    if (withPrecision && precision >= 0) snprintf(precision_, sizeof precision_, ".%d", precision);
-    snprintf(spec, sizeof spec, "%%%s%s%s%s%c", flags, width_, precision_, length, conversion);
+    char widthText[16] = "";
+    char precisionText[16] = "";
+    if (width >= 0) snprintf(widthText, sizeof widthText, "%d", width);
+    if (withPrecision && precision >= 0)
+      snprintf(precisionText, sizeof precisionText, ".%d", precision);
+    snprintf(spec, sizeof spec, "%%%s%s%s%s%c", flags, widthText, precisionText, length,
+             conversion);
   }
 };
 
