@@ -38,6 +38,11 @@ class CPBPCScriptablePlugin : public TScriptableObjectWithVersion<CPBPCScriptabl
 
   explicit CPBPCScriptablePlugin(CPluginInstanceProxy const& instance);
   ~CPBPCScriptablePlugin() override;
+  // The instance's destruction, and the browser's call for a live object of an instance that
+  // is being destroyed: the CPU monitor stops then, not when the page's collector finalises
+  // the object.
+  void onInstanceDestroyed() override;
+  void invalidate() override;
 
   virtual void onAppCodeUpdate(unsigned char appCode, XPB::DataStateType state);
   void onCriticalCPU(double used) override;
@@ -54,7 +59,7 @@ class CPBPCScriptablePlugin : public TScriptableObjectWithVersion<CPBPCScriptabl
   void removeNotificationOnBrowserFocusStatusUpdate(int handle);
   void deleteBrowserCache(int browserInstance);
   void setBrowserAppsIcon(CKXString const& sandboxPath, bool flag);
-  void setBrowserOptionsMenu(CKXString const& title, TKXVector<CObjectWrapper> const& items,
+  void setBrowserOptionsMenu(CKXString const& title, CPageArray const& items,
                              CObjectWrapper const& callback);
   void startGarbageCollector();
   bool vardelloReady(bool ready, int error);
