@@ -145,8 +145,7 @@ TEST_F(CPUMonitorTest, ARemovedElementEndsItsMonitorThoughThePageKeepsTheObject)
   ASSERT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
   EXPECT_EQ(1u, mPacer.waits().woken);
   EXPECT_TRUE(threadEnds(before.lastHeldThreadId));
-  mPlugin = CVariant();
-  mPageObjects.clear();
+  dropPageReferences();
   CKXVirtualTime::SWaits const after = mPacer.waits();
   EXPECT_EQ(before.held, after.held);  // no wait after the instance went
   EXPECT_EQ(1u, after.woken);
@@ -157,9 +156,7 @@ TEST_F(CPUMonitorTest, ARemovedElementEndsItsMonitorThoughThePageKeepsTheObject)
 // passing, so the page's thread does not wait for the join.
 TEST_F(CPUMonitorTest, DestructionEndsTheMonitorsWaitAtOnce) {
   TestHost::CTestInstance* instance = lastInstance();
-  mPlugin = CVariant();
-  mPageObjects.clear();
-  ASSERT_EQ(NPERR_NO_ERROR, instance->destroy());
+  ASSERT_EQ(NPERR_NO_ERROR, endPlugin(instance));
   CKXVirtualTime::SWaits const waits = mPacer.waits();
   EXPECT_EQ(1u, waits.woken);
   EXPECT_EQ(0u, waits.overdue);
@@ -177,8 +174,7 @@ TEST_F(CPUMonitorTest, InvalidationOfAKeptObjectStopsItsMonitor) {
   CKXVirtualTime::SWaits const waits = mPacer.waits();
   EXPECT_EQ(1u, waits.woken);
   EXPECT_EQ(0u, waits.overdue);
-  mPlugin = CVariant();
-  mPageObjects.clear();
+  dropPageReferences();
   EXPECT_EQ(waits.held, mPacer.waits().held);
 }
 
