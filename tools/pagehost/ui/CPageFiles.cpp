@@ -14,11 +14,13 @@ namespace {
 char const kScheme[] = "pagehost";
 char const kBase[] = "pagehost://app";
 
-// The real path of `path` (links followed), or empty.
+// The real path of `path` (links followed), or empty with errno set.
 std::string realPath(std::string const& path) {
   char* real = realpath(path.c_str(), nullptr);
+  int const failure = errno;
   std::string const result = real != nullptr ? real : "";
   free(real);
+  errno = failure;
   return result;
 }
 
@@ -164,7 +166,7 @@ int CPageFiles::openBelowRoot(char const* path, std::string& file, std::string& 
   file = realPath(candidate);
   if (file.empty()) {
     refused = false;
-    reason = candidate + ": " + strerror(errno);
+    reason = strerror(errno);
     return -1;
   }
   if (!isBelow(file, mRoot)) {
@@ -174,13 +176,13 @@ int CPageFiles::openBelowRoot(char const* path, std::string& file, std::string& 
   refused = false;
   int const descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (descriptor < 0) {
-    reason = file + ": " + strerror(errno);
+    reason = strerror(errno);
     return -1;
   }
   struct stat status;
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(descriptor);
-    reason = file + ": not a regular file";
+    reason = "not a regular file";
     return -1;
   }
   return descriptor;
