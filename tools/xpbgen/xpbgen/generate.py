@@ -2,7 +2,7 @@
 
 import os
 
-from . import checker, emit_codec, emit_namespace, emit_proxy, emit_readers, names
+from . import checker, emit_codec, emit_namespace, emit_proxy, emit_readers, emit_updates, names
 from .errors import DescriptionError
 from .parser import parse
 
@@ -64,7 +64,7 @@ def render(descriptions, reader_table=False):
             elif what == "codec_source":
                 text = emit_codec.emit_source(desc)
             elif what == "proxy_header":
-                text = emit_proxy.emit_header(desc)
+                text = emit_proxy.emit_header(desc) + emit_updates.emit_traits(desc)
             else:
                 text = emit_proxy.emit_source(desc)
             rendered[path] = text
