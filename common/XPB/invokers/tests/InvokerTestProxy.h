@@ -2,6 +2,7 @@
 
 #include "common/XPB/core/TRoleName.h"
 #include "common/XPB/core/TXPBClientCreator.h"
+#include "common/XPB/wire/TXPBUpdate.h"
 #include "common/XPB/wire/TXPBValueReader.h"
 #include "common/XPB/wire/XPBProxySupport.h"
 #include "common/XPB/wire/XPBWireValues.h"
@@ -58,6 +59,28 @@ class CInvokerTestProxy : public CXPBClient {
   virtual void informationHeld(SLatchedText const&) {}
   virtual void onLevelUpdate(unsigned int, XPB::DataStateType) {}
   virtual void onModeUpdate(EMode, XPB::DataStateType) {}
+};
+
+// The update traits, as the generator writes them beside a proxy.
+template <>
+struct TXPBUpdate<&CInvokerTestProxy::responseEcho> {
+  static constexpr unsigned int id = CInvokerTestProxy::RESPONSE_ECHO;
+  static constexpr XPBWire::eUpdateKind kind = XPBWire::UPDATE_RESPONSE;
+};
+template <>
+struct TXPBUpdate<&CInvokerTestProxy::responsePing> {
+  static constexpr unsigned int id = CInvokerTestProxy::RESPONSE_PING;
+  static constexpr XPBWire::eUpdateKind kind = XPBWire::UPDATE_RESPONSE;
+};
+template <>
+struct TXPBUpdate<&CInvokerTestProxy::informationNews> {
+  static constexpr unsigned int id = CInvokerTestProxy::INFORMATION_NEWS;
+  static constexpr XPBWire::eUpdateKind kind = XPBWire::UPDATE_INFORMATION;
+};
+template <>
+struct TXPBUpdate<&CInvokerTestProxy::onLevelUpdate> {
+  static constexpr unsigned int id = CInvokerTestProxy::ATTRIBUTE_LEVEL;
+  static constexpr XPBWire::eUpdateKind kind = XPBWire::UPDATE_ATTRIBUTE;
 };
 
 template <>
