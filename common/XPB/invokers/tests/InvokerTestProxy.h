@@ -98,6 +98,8 @@ struct TXPBValueReader<SLatchedText> {
 // An interface whose creator the tests take out of the registry: its invokers find no client.
 class CAbsentTestProxy : public CXPBClient {
  public:
+  static constexpr unsigned int ATTRIBUTE_VALUE = 0xC0000000u;
+
   explicit CAbsentTestProxy(char const* role) : CXPBClient("AbsentService", role, 1, 0) {}
   int postInternalEvent(int code, void* data) {
     return XPBWire::postInternalEvent(*this, code, data);
