@@ -8,6 +8,7 @@
 // of their proxies needs before it is instantiated.
 
 #include "common/Framework/CObjectWrapper.h"
+#include "common/Framework/CPageArray.h"
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "common/Framework/NPageNumbers.h"
 #include "common/Framework/NRegistrationWalk.h"
