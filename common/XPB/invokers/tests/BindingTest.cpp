@@ -3,6 +3,7 @@
 // deliveries.
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "common/XPB/invokers/tests/RoadFixture.h"
@@ -19,6 +20,21 @@ struct THasUpdateTrait<M, std::void_t<decltype(TXPBUpdate<M>::id)> > : std::true
 static_assert(THasUpdateTrait<&P::informationNews>::value, "a traited member binds");
 static_assert(!THasUpdateTrait<&P::requestEcho>::value, "a request member has no update");
 static_assert(!THasUpdateTrait<&P::informationHeld>::value, "an untraited member does not bind");
+
+// Whether on<M> takes a handler of type H: only one with the member's parameters.
+template <auto M, class H, class = void>
+struct TBinds : std::false_type {};
+template <auto M, class H>
+struct TBinds<M, H,
+              std::void_t<decltype(std::declval<CInvokerTestTarget::Invoker&>().template on<M>(
+                  std::declval<H>()))> > : std::true_type {};
+
+static_assert(TBinds<&P::informationNews, decltype(&CInvokerTestTarget::onNews)>::value,
+              "the member's parameters bind");
+static_assert(!TBinds<&P::informationNews, decltype(&CInvokerTestTarget::onEcho)>::value,
+              "other parameters do not");
+static_assert(!TBinds<&P::onLevelUpdate, decltype(&CInvokerTestTarget::onNews)>::value,
+              "an attribute handler takes the value and its data state");
 
 class BindingTest : public RoadFixture {
  protected:
