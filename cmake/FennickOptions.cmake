@@ -68,9 +68,9 @@ if(NOT FENNICK_PAGEHOST MATCHES "^(AUTO|ON|OFF)$")
   message(FATAL_ERROR "FENNICK_PAGEHOST must be AUTO, ON or OFF: '${FENNICK_PAGEHOST}'")
 endif()
 set(FENNICK_WITH_PAGEHOST OFF)
-string(CONCAT FENNICK_ENGINE_HINT "the browser engine's development files (pkg-config modules "
-       "webkit2gtk-4.1 and webkit2gtk-web-extension-4.1; on Debian: apt-get install "
-       "libwebkit2gtk-4.1-dev pkg-config)")
+string(CONCAT FENNICK_ENGINE_FILES "the browser engine's development files (pkg-config "
+       "modules webkit2gtk-4.1 and webkit2gtk-web-extension-4.1)")
+set(FENNICK_ENGINE_INSTALL "on Debian: apt-get install libwebkit2gtk-4.1-dev pkg-config")
 if(FENNICK_PAGEHOST STREQUAL "OFF")
   message(STATUS "page host: off (FENNICK_PAGEHOST=OFF)")
 elseif(FENNICK_SANITIZE)
@@ -88,8 +88,10 @@ else()
     set(FENNICK_WITH_PAGEHOST ON)
     message(STATUS "page host: on (WebKitGTK ${WEBKIT_VERSION})")
   elseif(FENNICK_PAGEHOST STREQUAL "ON")
-    message(FATAL_ERROR "FENNICK_PAGEHOST=ON needs ${FENNICK_ENGINE_HINT}")
+    message(FATAL_ERROR "FENNICK_PAGEHOST=ON needs ${FENNICK_ENGINE_FILES}, which were not "
+                        "found; ${FENNICK_ENGINE_INSTALL}")
   else()
-    message(STATUS "page host: off (${FENNICK_ENGINE_HINT} not found; install them to build it)")
+    message(STATUS "page host: off: ${FENNICK_ENGINE_FILES} were not found; to build it, "
+                   "install them (${FENNICK_ENGINE_INSTALL})")
   endif()
 endif()
