@@ -1,7 +1,7 @@
 // Fuzzes the EFI answer-URL parser and the request-URL value encoder. Input: one byte picks
 // the result (1, 2, 3 or another), the rest is the answer URL and also a parameter value.
-// The parser must not crash; an encoded value never holds a raw "&", "#" or NUL, and a
-// request URL built from it has exactly one "&OK=".
+// The parser must not crash; an encoded value never holds a raw "&", "#", NUL, CR or LF, and
+// a request URL built from it has exactly one "&OK=".
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   CPCABEFIFunctionURLHandler::appendEncodedValue(encoded, text);
   char const* const bytes = encoded.c_str();
   for (unsigned int i = 0; i < encoded.getByteLength(); ++i) {
-    check(bytes[i] != '&' && bytes[i] != '#' && bytes[i] != '\0');
+    check(bytes[i] != '&' && bytes[i] != '#' && bytes[i] != '\0' && bytes[i] != '\r' &&
+          bytes[i] != '\n');
   }
   CEFIParameterMap request;
   request.insert("URL", text);

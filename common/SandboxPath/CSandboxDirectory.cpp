@@ -7,29 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/SandboxPath/SandboxDescriptors.h"
 #include "common/SandboxPath/SandboxFileHooks.h"
 #include "platform/kx/KXFileOperations.h"
 
-namespace {
-
-int const kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-
-// close() that keeps errno: a failure before it is what the caller reports.
-void closeKeepingError(int descriptor) {
-  int const error = errno;
-  ::close(descriptor);
-  errno = error;
-}
-
-int openAt(int directory, char const* name, int flags, mode_t mode) {
-  int descriptor;
-  do {
-    descriptor = openat(directory, name, flags, mode);
-  } while (descriptor < 0 && errno == EINTR);
-  return descriptor;
-}
-
-}  // namespace
+using SandboxDescriptors::closeKeepingError;
+using SandboxDescriptors::kDirectoryFlags;
+using SandboxDescriptors::openAt;
 
 CSandboxDirectory::CSandboxDirectory(CSandboxDirectory&& other) noexcept
     : mDescriptor(other.mDescriptor), mRealPath(static_cast<CKXString&&>(other.mRealPath)) {
@@ -137,15 +121,32 @@ CSandboxDirectory CSandboxDirectory::makeDirectory(CKXString const& name, unsign
   return openDirectory(name);
 }
 
+namespace {
+
+CKXFileStatus statusOf(struct stat const& information) {
+  return CKXFileStatus(static_cast<unsigned long long>(information.st_size),
+                       static_cast<unsigned int>(information.st_mode),
+                       CKXDateAndTime(static_cast<long long>(information.st_mtime)));
+}
+
+}  // namespace
+
 bool CSandboxDirectory::getStatus(CKXString const& name, CKXFileStatus& status) const {
   struct stat information;
   if (!canReach(name) ||
       fstatat(mDescriptor, name.c_str(), &information, AT_SYMLINK_NOFOLLOW) != 0) {
     return false;
   }
-  status = CKXFileStatus(static_cast<unsigned long long>(information.st_size),
-                         static_cast<unsigned int>(information.st_mode),
-                         CKXDateAndTime(static_cast<long long>(information.st_mtime)));
+  status = statusOf(information);
+  return true;
+}
+
+bool CSandboxDirectory::getOpenFileStatus(int descriptor, CKXFileStatus& status) {
+  struct stat information;
+  if (descriptor < 0 || fstat(descriptor, &information) != 0) {
+    return false;
+  }
+  status = statusOf(information);
   return true;
 }
 
@@ -178,6 +179,24 @@ int CSandboxDirectory::openFile(CKXString const& name, int flags) const {
     return -1;
   }
   return descriptor;
+}
+
+int CSandboxDirectory::openFileAt(CKXString const& path, int flags) {
+  char const* text = path.c_str();
+  char const* const slash = strrchr(text, '/');
+  if (slash == nullptr || strlen(text) != path.getByteLength()) {
+    errno = EINVAL;
+    return -1;
+  }
+  CKXString directory;
+  CKXString name(slash + 1);
+  if (!directory.charConstruct(text, slash == text ? 1u : static_cast<unsigned int>(slash - text),
+                               0)) {
+    errno = ENOMEM;
+    return -1;
+  }
+  CSandboxDirectory const opened = openRoot(directory);
+  return opened.isOpen() ? opened.openFile(name, flags) : -1;
 }
 
 bool CSandboxDirectory::remove(CKXString const& name, bool directory) const {

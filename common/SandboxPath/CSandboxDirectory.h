@@ -4,6 +4,22 @@
 #include "platform/kx/CKXFileStatus.h"
 #include "platform/kx/CKXString.h"
 
+class CSandboxDirectory;
+
+// What a walk of a tree (CSandboxDirectory::walk) meets.
+class ISandboxTreeVisitor {
+ public:
+  virtual ~ISandboxTreeVisitor() = default;
+  // Entry `name` of `directory`, with the status of the entry itself: a link is a file of its
+  // own type, never followed. A directory is walked right after its visit.
+  virtual void visitEntry(CSandboxDirectory const& directory, CKXString const& name,
+                          CKXFileStatus const& status) = 0;
+  // The entry at `realPath` is left out, with all below it: its status cannot be read, or it is
+  // a directory that cannot be opened or listed, or that the walk cannot return to from below
+  // (the rest of its entries are then left out). `error` is the errno value.
+  virtual void leftOut(CKXString const& realPath, int error) = 0;
+};
+
 // An open directory of the sandbox. The root is opened as an ordinary path; every directory
 // below it is opened one component at a time from its parent's descriptor, never through a
 // symbolic link. Everything done in a directory is relative to its descriptor, so a component
@@ -47,10 +63,23 @@ class CSandboxDirectory {
   // 0666 before the umask). The descriptor, or -1: anything but a regular file gives EINVAL
   // (EISDIR for a directory).
   int openFile(CKXString const& name, int flags) const;
+  // The regular file at the ordinary path `path`: its directory opened as openRoot opens one
+  // (links followed), the file itself as openFile opens it (a link, FIFO or device refused,
+  // never blocking). The descriptor, or -1.
+  static int openFileAt(CKXString const& path, int flags);
+  // The status of the file open as `descriptor` (its size now, whatever the path says).
+  static bool getOpenFileStatus(int descriptor, CKXFileStatus& status);
   // Removes entry `name`: a file or link, or with `directory` an empty directory.
   bool remove(CKXString const& name, bool directory) const;
   // A walk over this directory's entries, on a stream of its own.
   CIterator entries() const;
+  // Visits every entry below this directory, depth first, each directory's entries in the
+  // order it lists them. Whatever the depth, at most three descriptors are open beside this
+  // one: a directory is entered from its parent and never through a link, and left through
+  // its ".." only when that is still the directory it was entered from (device and inode);
+  // otherwise that directory is opened again from this one, name by name, and must be the
+  // same one. Nothing is visited when this directory is not open.
+  void walk(ISandboxTreeVisitor& visitor) const;
 
  private:
   CSandboxDirectory(int descriptor, CKXString const& realPath)

@@ -12,6 +12,10 @@ KX_DEFINE_TRACE_SCOPE(online_Fennick_common_SandboxPath_CSandboxPath, constructo
 
 namespace {
 
+char const kOutsideText[] =
+    "Vor_FK_SB Given path '%s' (after canonification) is illegal because it adderss something "
+    "outside of defined sandbox";
+
 bool containsNul(CKXString const& text) {
   return strlen(text.c_str()) != text.getByteLength();
 }
@@ -65,6 +69,11 @@ bool foldParentComponents(TKXVector<CKXString>& components) {
 
 CSandboxPath::CSandboxPath(CKXString const& root, CKXString const& path) : valid(true) {
   CKXTraceScope trace(KX_TRACE_SCOPE(online_Fennick_common_SandboxPath_CSandboxPath, constructor));
+  if (path.getByteLength() > MAX_PATH_BYTES) {
+    trace.sendFormattedMessage(kOutsideText, path.c_str());
+    valid = false;
+    return;
+  }
   CKXString const canonical = CKXPath::canonify(path);
   if (canonical.isEmpty() || canonical.c_str()[0] != '/') {
     trace.sendFormattedMessage("Vor_FK_SB Given path %s (after canonification) is not absolute",
@@ -77,10 +86,7 @@ CSandboxPath::CSandboxPath(CKXString const& root, CKXString const& path) : valid
       "Vor_FK_SB Given path '%s' (after canonification) is absolute and has %d component(s)",
       canonical.c_str(), static_cast<int>(components.size()));
   if (containsNul(canonical) || !foldParentComponents(components)) {
-    trace.sendFormattedMessage(
-        "Vor_FK_SB Given path '%s' (after canonification) is illegal because it adderss "
-        "something outside of defined sandbox",
-        canonical.c_str());
+    trace.sendFormattedMessage(kOutsideText, canonical.c_str());
     valid = false;
     return;
   }

@@ -95,4 +95,29 @@ unsigned int decode(char const* text, void* output, unsigned int outputSize) {
   return written;
 }
 
+bool isWellFormed(char const* text, unsigned int length) {
+  if (text == nullptr) {
+    return length == 0;
+  }
+  unsigned int characters = 0;  // Of the alphabet.
+  unsigned int padding = 0;
+  for (unsigned int i = 0; i < length; ++i) {
+    char const c = text[i];
+    if (isSpace(c)) {
+      continue;
+    }
+    if (c == '=') {
+      ++padding;
+    } else if (padding != 0 || valueOf(c) < 0) {
+      return false;
+    } else {
+      ++characters;
+    }
+  }
+  if (characters % 4u == 1u) {
+    return false;
+  }
+  return padding == 0 || (padding <= 2u && (characters + padding) % 4u == 0u);
+}
+
 }  // namespace KXBase64

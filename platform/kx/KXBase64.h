@@ -15,4 +15,10 @@ int encode(void const* input, unsigned int inputLength, char* output, unsigned i
 // character outside the alphabet, or when the output is full.
 unsigned int decode(char const* text, void* output, unsigned int outputSize);
 
+// True when the `length` bytes at `text` are Base64 that decode reads to their end: only
+// characters of the alphabet and white space (skipped), then at most two '=' that complete
+// the last group of four. Without padding a last group of two or three characters is
+// accepted; one alone never is (it holds no whole byte). The empty text is well formed.
+bool isWellFormed(char const* text, unsigned int length);
+
 }  // namespace KXBase64

@@ -22,6 +22,33 @@ struct SFreeBuffer {
   void operator()(char* buffer) const { free(buffer); }
 };
 
+// The whole KiB of every regular file of a walk; an entry left out is warned of.
+class CUsedSpaceCounter : public ISandboxTreeVisitor {
+ public:
+  explicit CUsedSpaceCounter(long long& used) : mUsed(used) {}
+
+  void visitEntry(CSandboxDirectory const& directory, CKXString const& name,
+                  CKXFileStatus const& status) override {
+    (void)directory;
+    (void)name;
+    // The entry itself: a link is a file of its own type, neither walked nor counted.
+    if (status.isRegularFile()) {
+      mUsed += static_cast<long long>(status.getSize() >> 10);
+    }
+  }
+
+  void leftOut(CKXString const& realPath, int error) override {
+    CKXTraceScope trace(BAM_SCOPE(Method));
+    trace.sendFormattedWarning(
+        "Vor_FK_BAM getAppDiskSpace(): \"%s\" could not be opened (ErrorCode=%d); it is left out "
+        "of the count",
+        realPath.c_str(), error);
+  }
+
+ private:
+  long long& mUsed;
+};
+
 }  // namespace
 
 CKXString CPBAMScriptablePlugin::getMainAppUrl() {
@@ -40,13 +67,16 @@ CKXString CPBAMScriptablePlugin::getMainAppUrl() {
         sMainAppFilePath);
     return CKXString();
   }
-  CKXFileHandle file(sMainAppFilePath, O_RDONLY);
-  if (!file.isOpen()) {
+  // A regular file only, never through a link and never waiting (a FIFO would block for
+  // ever); its size is the open file's.
+  CKXFileHandle file(CSandboxDirectory::openFileAt(sMainAppFilePath, O_RDONLY));
+  CKXFileStatus opened;
+  if (!file.isOpen() || !CSandboxDirectory::getOpenFileStatus(file.getDescriptor(), opened)) {
     trace.sendFormattedMessage("Vor_FK_BAM getMainAppUrl(): file \"%s\" unable to open.",
                                sMainAppFilePath);
     return CKXString();
   }
-  unsigned long long const size = status.getSize();
+  unsigned long long const size = opened.getSize();
   if (size == 0) {
     trace.sendFormattedMessage("Vor_FK_BAM getMainAppUrl(): file is empty.");
     return CKXString();
@@ -115,17 +145,6 @@ CObjectWrapper CPBAMScriptablePlugin::getAppDiskSpace() {
 
 void CPBAMScriptablePlugin::calcTotalFilesSize(CSandboxDirectory const& directory,
                                                long long& used) {
-  if (!directory.isOpen()) return;
-  CSandboxDirectory::CIterator const end;
-  for (CSandboxDirectory::CIterator it = directory.entries(); it != end; ++it) {
-    CKXString const name = it->getString();
-    CKXFileStatus status;
-    // The entry itself: a link is a file of its own type, neither walked nor counted.
-    if (!directory.getStatus(name, status)) continue;
-    if (status.isDirectory()) {
-      calcTotalFilesSize(directory.openDirectory(name), used);
-    } else if (status.isRegularFile()) {
-      used += static_cast<long long>(status.getSize() >> 10);
-    }
-  }
+  CUsedSpaceCounter counter(used);
+  directory.walk(counter);
 }

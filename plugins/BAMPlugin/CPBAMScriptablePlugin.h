@@ -104,8 +104,9 @@ class CPBAMScriptablePlugin : public TScriptableObjectWithVersion<CPBAMScriptabl
   // Fires "AppDownloadState" for the followed downloads of `transfers`; stops when a page
   // callback ends the instance.
   void processTransferSet(TKXVector<DConnTRVDUMM::STransfer> const& transfers);
-  // Adds the whole KiB of every regular file below `directory`; links are neither walked
-  // nor counted.
+  // Adds the whole KiB of every regular file below `directory`, at any depth
+  // (CSandboxDirectory::walk); links are neither walked nor counted, and an entry that cannot
+  // be reached is warned of and left out.
   static void calcTotalFilesSize(CSandboxDirectory const& directory, long long& used);
 
   TKXMap<int, CCallbackData> mCallbackData;

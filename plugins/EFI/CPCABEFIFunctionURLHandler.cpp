@@ -33,6 +33,9 @@ void CPCABEFIFunctionURLHandler::appendEncodedValue(CKXString& out, CKXString co
   for (unsigned int i = 0; i < length; ++i) {
     char const* replacement = nullptr;
     switch (bytes[i]) {
+      case '%':
+        replacement = "%25";
+        break;
       case '&':
         replacement = "%26";
         break;
@@ -41,6 +44,12 @@ void CPCABEFIFunctionURLHandler::appendEncodedValue(CKXString& out, CKXString co
         break;
       case '\0':
         replacement = "%00";
+        break;
+      case '\r':
+        replacement = "%0D";
+        break;
+      case '\n':
+        replacement = "%0A";
         break;
       default:
         continue;
@@ -94,6 +103,8 @@ bool CPCABEFIFunctionURLHandler::parseResponseURL(CKXString const& answerUrl,
     return false;
   }
   ++position;
+  // One answer logs its first repeated name with the URL and only a count of the others.
+  unsigned int repeats = 0;
   while (position < length) {
     char const* const pieceStart = text + position;
     char const* ampersand = static_cast<char const*>(memchr(pieceStart, '&', length - position));
@@ -111,12 +122,19 @@ bool CPCABEFIFunctionURLHandler::parseResponseURL(CKXString const& answerUrl,
       name.append(pieceStart, pieceLength);
     }
     if (!parameters.insert(name, pieceValue)) {
-      trace.sendFormattedWarning(
-          "Vor_FK_EFI %s: Parameter %s is defined more than once in response URL %s",
-          mMethodName.c_str(), name.c_str(), text);
+      if (repeats++ == 0) {
+        trace.sendFormattedWarning(
+            "Vor_FK_EFI %s: Parameter %s is defined more than once in response URL %s",
+            mMethodName.c_str(), name.c_str(), text);
+      }
       success = false;
     }
     position = end + 1;
+  }
+  if (repeats > 1) {
+    trace.sendFormattedWarning(
+        "Vor_FK_EFI %s: %u more parameters are defined more than once in response URL",
+        mMethodName.c_str(), repeats - 1);
   }
   if (parameters.size() == 0) {
     trace.sendFormattedWarning("Vor_FK_EFI %s: Parameter list is empty", mMethodName.c_str());

@@ -338,11 +338,17 @@ bool CPCABEFIMethodWrapper::parseCABEFIResponse(CKXString const& answerUrl,
   bool acknowledge = mURLHandler.parseResponseURL(answerUrl, result, answer);
   unsigned int const value = static_cast<unsigned int>(result);
   if (value == 1 || value == 3) {
+    // The first unexpected name is logged with the URL, the others only counted.
+    unsigned int unexpected = 0;
     for (int i = 0; i < static_cast<int>(answer.size()); ++i) {
-      if (mResultParameters.find(answer[i].first) < 0) {
+      if (mResultParameters.find(answer[i].first) < 0 && unexpected++ == 0) {
         trace.sendFormattedWarning("Vor_FK_EFI %s: Unexpected parameter %s in response URL %s",
                                    method, answer[i].first.c_str(), answerUrl.c_str());
       }
+    }
+    if (unexpected > 1) {
+      trace.sendFormattedWarning("Vor_FK_EFI %s: %u more unexpected parameters in response URL",
+                                 method, unexpected - 1);
     }
   }
   for (int i = 0; i < static_cast<int>(mResultParameters.size()); ++i) {

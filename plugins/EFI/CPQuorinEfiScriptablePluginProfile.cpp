@@ -84,8 +84,10 @@ void CPQuorinEfiScriptablePlugin::responseStartCabAgent(unsigned short cabId) {
 void CPQuorinEfiScriptablePlugin::onAttrCabAgentStatusUpdate(
     DConnQLMCAB::TypeCABAgentStatus const& status, XPB::DataStateType state) {
   CKXTraceScope trace(EFI_SCOPE(onAttrCabAgentStatusUpdate));
+  // Only a valid status ends an upload: an invalid one must not reach the page as its result.
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_EFI State of AttrCabAgentStatus is invalid");
+    return;
   }
   int const agentStatus = static_cast<int>(status.agentStatus);
   trace.sendFormattedMessage(
@@ -129,8 +131,10 @@ void CPQuorinEfiScriptablePlugin::sendProfileState(CKXTraceScopeDef const& scope
                                                    char const* texts, unsigned int value,
                                                    XPB::DataStateType state) {
   CKXTraceScope trace(scope);
+  // Only a valid state reaches the pages: an invalid one must not read as success.
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_EFI State of %s is invalid", texts);
+    return;
   }
   trace.sendFormattedMessage("Vor_FK_EFI Received %sState=%d", texts, static_cast<int>(value));
   int status;

@@ -155,7 +155,7 @@ void CPQuorinEfiScriptablePlugin::removeNotificationOnKmlOverlaySummaryUpdate(in
 int CPQuorinEfiScriptablePlugin::getRSELockState() {
   CKXTraceScope trace(EFI_SCOPE(getRSELockState));
   unsigned char value = 0;
-  if (!mFennickInvoker.getAttributeValue(DConnTRVFennick::UPD_ID_RseLockState, value)) {
+  if (!mFennickInvoker.getValidAttributeValue(DConnTRVFennick::UPD_ID_RseLockState, value)) {
     trace.sendFormattedWarning("Vor_FK_EFI getRSELockState: RseLockState value is invalid.");
     return 255;
   }
@@ -166,7 +166,7 @@ int CPQuorinEfiScriptablePlugin::getRSELockState() {
 int CPQuorinEfiScriptablePlugin::getHandBrakeLightStatus() {
   CKXTraceScope trace(EFI_SCOPE(getHandBrakeLightStatus));
   unsigned char value = 0;
-  if (!mFennickInvoker.getAttributeValue(DConnTRVFennick::UPD_ID_HandBrakeLight, value)) {
+  if (!mFennickInvoker.getValidAttributeValue(DConnTRVFennick::UPD_ID_HandBrakeLight, value)) {
     trace.sendFormattedWarning(
         "Vor_FK_EFI getHandBrakeLightStatus: handBrakeLight value is invalid.");
     return 127;
@@ -179,7 +179,7 @@ int CPQuorinEfiScriptablePlugin::getHandBrakeLightStatus() {
 CObjectWrapper CPQuorinEfiScriptablePlugin::getShowTimeDate() {
   CKXTraceScope trace(EFI_SCOPE(getShowTimeDate));
   DConnTRVFennick::tShowTimeDate value;
-  if (!mFennickInvoker.getAttributeValue(DConnTRVFennick::UPD_ID_ShowTimeDate, value)) {
+  if (!mFennickInvoker.getValidAttributeValue(DConnTRVFennick::UPD_ID_ShowTimeDate, value)) {
     trace.sendFormattedWarning("Vor_FK_EFI getShowTimeDate: showTimeDate value is invalid.");
     return CObjectWrapper();
   }
@@ -198,7 +198,7 @@ CObjectWrapper CPQuorinEfiScriptablePlugin::getShowTimeDate() {
 CObjectWrapper CPQuorinEfiScriptablePlugin::getSplitScreenState() {
   CKXTraceScope trace(EFI_SCOPE(getSplitScreenState));
   DConnTRVFennick::tSplitScreenState value;
-  if (!mFennickInvoker.getAttributeValue(DConnTRVFennick::UPD_ID_SplitScreenState, value)) {
+  if (!mFennickInvoker.getValidAttributeValue(DConnTRVFennick::UPD_ID_SplitScreenState, value)) {
     trace.sendFormattedWarning(
         "Vor_FK_EFI getSplitScreenState: splitScreenState value is invalid.");
     return CObjectWrapper();

@@ -49,8 +49,9 @@ class CPFilesystemScriptablePlugin
   // True when the real path `dir` is a directory or has been made one (with its missing
   // parents, mode 0777); `opened` then holds it open (below the sandbox root).
   static bool ensureDirectoryExists(CKXString const& dir, CSandboxDirectory& opened);
-  // Appends every regular file below `dir`, depth first, and adds up their sizes; links and
-  // other types are skipped, never followed.
+  // Appends every regular file below `dir`, depth first and at any depth
+  // (CSandboxDirectory::walk), and adds up their sizes; links and other types are skipped,
+  // never followed, and an entry that cannot be reached is warned of and left out.
   static void buildVardelloSandboxFileInfoList(CSandboxDirectory const& dir, CFileInfoList& list,
                                                unsigned long long& total);
   // Removes the oldest file of `list` (the first met among equal times) and lowers `total`;

@@ -5,6 +5,38 @@
 #include "plugins/Filesystem/CSandboxEntry.h"
 #include "plugins/Filesystem/FilesystemSupport.h"
 
+namespace {
+
+// The trim's list: every regular file of the walk; an entry left out is warned of.
+class CFileInfoCollector : public ISandboxTreeVisitor {
+ public:
+  CFileInfoCollector(CPFilesystemScriptablePlugin::CFileInfoList& list, unsigned long long& total)
+      : mList(list), mTotal(total) {}
+
+  void visitEntry(CSandboxDirectory const& directory, CKXString const& name,
+                  CKXFileStatus const& status) override {
+    if (status.isRegularFile()) {
+      mList.push_back(CPFilesystemScriptablePlugin::SVardelloSandboxFileInfo{
+          directory.childPath(name), status.getSize(), status.getLastModified()});
+      mTotal += status.getSize();
+    }
+  }
+
+  void leftOut(CKXString const& realPath, int error) override {
+    CKXTraceScope trace(FILESYSTEM_SCOPE(destructor));
+    trace.sendFormattedWarning(
+        "Vor_FK_FS Sandbox cleanup could not open \"%s\" (ErrorCode=%d); it is left out of the "
+        "sandbox size",
+        realPath.c_str(), error);
+  }
+
+ private:
+  CPFilesystemScriptablePlugin::CFileInfoList& mList;
+  unsigned long long& mTotal;
+};
+
+}  // namespace
+
 void CPFilesystemScriptablePlugin::trimSandbox() {
   CKXTraceScope trace(FILESYSTEM_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_FS Destructor Adress: %p completed", static_cast<void*>(this));
@@ -30,24 +62,8 @@ void CPFilesystemScriptablePlugin::trimSandbox() {
 void CPFilesystemScriptablePlugin::buildVardelloSandboxFileInfoList(CSandboxDirectory const& dir,
                                                                     CFileInfoList& list,
                                                                     unsigned long long& total) {
-  CSandboxDirectory::CIterator const end;
-  for (CSandboxDirectory::CIterator it = dir.entries(); it != end; ++it) {
-    CKXString const name = it->getString();
-    CKXFileStatus status;
-    if (!dir.getStatus(name, status)) {
-      continue;
-    }
-    if (status.isDirectory()) {
-      CSandboxDirectory const child = dir.openDirectory(name);
-      if (child.isOpen()) {
-        buildVardelloSandboxFileInfoList(child, list, total);
-      }
-    } else if (status.isRegularFile()) {
-      list.push_back(SVardelloSandboxFileInfo{dir.childPath(name), status.getSize(),
-                                              status.getLastModified()});
-      total += status.getSize();
-    }
-  }
+  CFileInfoCollector collector(list, total);
+  dir.walk(collector);
 }
 
 bool CPFilesystemScriptablePlugin::removeOldestFileInEntertainmentSandbox(

@@ -25,9 +25,13 @@ struct SShownText {
   char const* ellipsis;
 };
 
-// The decoded bytes of a Base64 text, or none when no buffer can be had.
+// The decoded bytes of a Base64 text, or none when the text is not well-formed Base64 (a
+// foreign character, misplaced padding, an impossible length) or no buffer can be had.
 struct SDecoded {
   explicit SDecoded(CKXString const& text) {
+    if (!KXBase64::isWellFormed(text.c_str(), text.getByteLength())) {
+      return;
+    }
     unsigned long long const size =
         (static_cast<unsigned long long>(text.getByteLength()) + 1) * 3 / 4 + 1;
     if (size <= UINT_MAX) {
@@ -126,7 +130,8 @@ CObjectWrapper CPFilesystemScriptablePlugin::writeFileBase64(CKXString const& pa
   if (refused != 0) {
     return createResultObject(refused, CObjectWrapper());
   }
-  // Decoded before the file is opened and cut, so a failure leaves it as it was.
+  // Decoded before the file is opened and cut, so a text that is not Base64 or a failure
+  // leaves it as it was.
   SDecoded const decoded(text);
   if (decoded.bytes == nullptr) {
     trace.sendFormattedMessage("Vor_FK_FS Writing \"%s\" has failed.", path.c_str());

@@ -32,4 +32,11 @@ std::string CIdentifierTable::describe(NPIdentifier id) const {
   return entry->isString ? "\"" + entry->text + "\"" : std::to_string(entry->value);
 }
 
+std::vector<std::string> CIdentifierTable::strings() const {
+  std::vector<std::string> texts;
+  texts.reserve(mStrings.size());
+  for (auto const& entry : mStrings) texts.push_back(entry.first);
+  return texts;
+}
+
 }  // namespace testhost

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/npapi/npruntime.h"
 
@@ -27,6 +28,9 @@ class CIdentifierTable {
   SHostIdentifier const* find(NPIdentifier id) const;
   // Log form: a string identifier in double quotes, an integer as its number.
   std::string describe(NPIdentifier id) const;
+  // The texts of every string identifier made so far, in byte order: every name the plugin
+  // can answer, since it asks for an identifier of each.
+  std::vector<std::string> strings() const;
 
  private:
   std::map<std::string, std::unique_ptr<SHostIdentifier>> mStrings;

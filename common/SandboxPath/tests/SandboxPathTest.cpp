@@ -76,8 +76,9 @@ TEST(CSandboxPathTest, ResolvesBelowTheRootOrRefuses) {
   }
 }
 
-TEST(CSandboxPathTest, LongClimbsResolveInLinearTime) {
-  int const depth = 100000;
+TEST(CSandboxPathTest, LongClimbsWithinTheBoundResolve) {
+  // The deepest climb whose path (down, climbs and "/b") fits the length bound.
+  int const depth = static_cast<int>(CSandboxPath::MAX_PATH_BYTES / 6);
   std::string const down = repeat("/a", depth);
   struct {
     std::string path;
@@ -90,15 +91,49 @@ TEST(CSandboxPathTest, LongClimbsResolveInLinearTime) {
       {repeat("/..", depth), false, nullptr},
       {repeat("/a/..", depth) + "/b", true, "/b"},
   };
-  auto const start = std::chrono::steady_clock::now();
   for (auto const& c : cases) {
+    ASSERT_LE(c.path.size(), CSandboxPath::MAX_PATH_BYTES);
     CSandboxPath const sandboxPath(kRoot, bytes(c.path));
     EXPECT_EQ(c.valid, sandboxPath.isValid()) << c.path.size();
     std::string const expected = c.valid ? std::string(kCanonicalRoot) + c.below : "";
     EXPECT_EQ(expected, sandboxPath.getRealPath().c_str()) << c.path.size();
   }
-  // A walk that erases in the middle of the list takes minutes here.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(CSandboxPathTest, APathLongerThanTheBoundIsRefusedAtOnceAsOutside) {
+  unsigned int const bound = CSandboxPath::MAX_PATH_BYTES;
+  ASSERT_EQ(0u, bound % 2);
+  std::string const atBound = repeat("/a", static_cast<int>(bound / 2));
+  struct {
+    char const* name;
+    std::string path;
+    bool valid;
+  } const cases[] = {
+      {"at the bound", atBound, true},
+      // Measured on the given text: the trailing separator that canonification drops counts.
+      {"one byte over", atBound + "/", false},
+      {"climbing back within it", atBound + "/..", false},
+      {"5 million components (10 MB)", repeat("/a", 5000000), false},
+  };
+  for (auto const& c : cases) {
+    CKXTraceCapture capture;
+    auto const start = std::chrono::steady_clock::now();
+    CSandboxPath const sandboxPath(kRoot, bytes(c.path));
+    auto const elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(c.valid, sandboxPath.isValid()) << c.name;
+    if (c.valid) {
+      EXPECT_EQ(std::string(kCanonicalRoot) + c.path, sandboxPath.getRealPath().c_str());
+      continue;
+    }
+    EXPECT_STREQ("", sandboxPath.getRealPath().c_str()) << c.name;
+    // Refused before canonification, splitting or folding: one line, the given text in it.
+    std::vector<std::string> const expected = {
+        "Vor_FK_SB Given path '" + c.path +
+        "' (after canonification) is illegal because it adderss something outside of defined "
+        "sandbox"};
+    EXPECT_TRUE(expected == capture.texts()) << c.name;
+    EXPECT_LT(elapsed, std::chrono::seconds(1)) << c.name;
+  }
 }
 
 TEST(CSandboxPathTest, TracesEachOutcome) {

@@ -194,22 +194,15 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
   // value is cached, or when the cached message does not hold a whole value.
   template <class T>
   bool getAttributeValue(unsigned int updateId, T& value, unsigned int pollIntervalMs = 100) {
-    CKXTraceScope scope(
-        KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue));
-    if (client == nullptr || !client->isXPBConnected()) {
-      scope.sendFormattedWarning("Vor_FK_XPB no XPB connection for '%s'", description().c_str());
-      return false;
-    }
-    int const pending = pendingAttributeIds.find(updateId);
-    if (pending >= 0) {
-      pendingAttributeIds.erase(pending);
-      if (subscribedAttributeIds.find(updateId) < 0) subscribedAttributeIds.push_back(updateId);
-      if (responseProcessor != nullptr) {
-        client->setNotification(responseProcessor, updateId);
-        awaitAttribute(updateId, pollIntervalMs);
-      }
-    }
-    return readCachedAttribute(updateId, value);
+    return prepareAttributeRead(updateId, pollIntervalMs) && readCachedAttribute(updateId, value);
+  }
+  // The same, and false (value unchanged) also when the last message cached for the id was not
+  // valid. The state is asked before the value is read: while it is valid the cache holds the
+  // bytes of a valid message, since only valid messages replace them.
+  template <class T>
+  bool getValidAttributeValue(unsigned int updateId, T& value, unsigned int pollIntervalMs = 100) {
+    return prepareAttributeRead(updateId, pollIntervalMs) &&
+           client->isAttributeDataValid(updateId) && readCachedAttribute(updateId, value);
   }
   // The cached value of an attribute that a handler of this invoker follows: waits for a
   // first value as a first read does, but neither subscribes nor withdraws, so the handler's
@@ -314,6 +307,26 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
     TAsyncInvoker<P>::responseProcessor = responseProcessor;
   }
 
+  // What a read on demand does before it reads the cache: false after the warning when not
+  // connected; a registered id is subscribed at its first read, which awaits a first value.
+  bool prepareAttributeRead(unsigned int updateId, unsigned int pollIntervalMs) {
+    CKXTraceScope scope(
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue));
+    if (client == nullptr || !client->isXPBConnected()) {
+      scope.sendFormattedWarning("Vor_FK_XPB no XPB connection for '%s'", description().c_str());
+      return false;
+    }
+    int const pending = pendingAttributeIds.find(updateId);
+    if (pending >= 0) {
+      pendingAttributeIds.erase(pending);
+      if (subscribedAttributeIds.find(updateId) < 0) subscribedAttributeIds.push_back(updateId);
+      if (responseProcessor != nullptr) {
+        client->setNotification(responseProcessor, updateId);
+        awaitAttribute(updateId, pollIntervalMs);
+      }
+    }
+    return true;
+  }
   // Up to 5 polls for a cached value of the id, each miss followed by a sleep.
   void awaitAttribute(unsigned int updateId, unsigned int pollIntervalMs) const {
     for (int poll = 0; poll < 5; ++poll) {

@@ -67,4 +67,46 @@ TEST(KXBase64Test, DecodeSkipsWhiteSpaceAndStopsAtForeignText) {
   EXPECT_EQ(0u, KXBase64::decode(nullptr, out, sizeof out));
 }
 
+TEST(KXBase64Test, TellsWellFormedTextFromForeignTextMisplacedPaddingAndImpossibleLengths) {
+  struct {
+    std::string text;
+    bool wellFormed;
+  } const cases[] = {
+      {"", true},
+      {"Zg==", true},
+      {"Zm8=", true},
+      {"Zm9v", true},
+      {"Zm9vYmFy", true},
+      {"Zg", true},  // Unpadded last groups of two and three characters.
+      {"Zm8", true},
+      {" Zm9v\r\nYmFy\n", true},
+      {"Zm9v\tYg==\n", true},
+      {"+/+/", true},
+      {"!!!!", false},
+      {"SGVsbG8@@@", false},
+      {"Zm9v*YmFy", false},
+      {"Zm9v-_", false},  // The URL alphabet is another one.
+      {std::string("Zm9v\0YmFy", 9), false},
+      {"Zg==Zm9v", false},
+      {"Z=g=", false},
+      {"=", false},
+      {"Zg=", false},
+      {"Zm9=v", false},
+      {"Zg===", false},
+      {"Z===", false},
+      {"====", false},
+      {"Zm9v=", false},
+      {"Z", false},
+      {"Zm9vY", false},
+      {"Zm9vY===", false},
+  };
+  for (auto const& c : cases) {
+    EXPECT_EQ(c.wellFormed,
+              KXBase64::isWellFormed(c.text.data(), static_cast<unsigned int>(c.text.size())))
+        << c.text;
+  }
+  EXPECT_TRUE(KXBase64::isWellFormed(nullptr, 0));
+  EXPECT_FALSE(KXBase64::isWellFormed(nullptr, 1));
+}
+
 }  // namespace

@@ -2,12 +2,17 @@
 // against the simulated app installation, download manager, vehicle-data and presentation
 // control services on the process's one bus.
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/FixedPaths/FixedPaths.h"
@@ -15,6 +20,7 @@
 #include "interfaces/vehicle/DConnTRVDUMM.h"
 #include "interfaces/vehicle/DConnTRVFennick.h"
 #include "interfaces/vehicle/SPRdc.h"
+#include "platform/kx/testing/CKXDescriptorLimit.h"
 #include "testing/files/TestFiles.h"
 #include "testing/host/CJSArray.h"
 #include "testing/plugin/CPluginTestFixture.h"
@@ -658,6 +664,14 @@ TEST_F(BAMFilesTest, TheMainAppUrlIsTheFileUpToItsFirstNul) {
       {"a NUL inside", [&] { write(file, std::string("/apps/main\0rest", 15)); }, "/apps/main",
        "Vor_FK_BAM getMainAppUrl(): main application path (\"/apps/main\")"},
       {"a path", [&] { write(file, "/apps/main/index.html"); }, "/apps/main/index.html", ""},
+      // Never through a link, even to a readable file.
+      {"a link",
+       [&] {
+         write(prefix() + "/outside-bam/url", "/elsewhere");
+         makeDirs(file.substr(0, file.rfind('/')));
+         makeLink(prefix() + "/outside-bam/url", file);
+       },
+       "", "unable to open."},
       // size + 1 is 2^32: a 32-bit size would give a 0-byte buffer.
       {"4 GiB - 1",
        [&] {
@@ -676,6 +690,73 @@ TEST_F(BAMFilesTest, TheMainAppUrlIsTheFileUpToItsFirstNul) {
       EXPECT_EQ(1u, linesContaining(row.text));
     }
   }
+}
+
+TEST_F(BAMFilesTest, AFifoAsTheMainAppFileIsRefusedAtOnce) {
+  std::string const file = FixedPaths::MAIN_APP_PATH_FILE;
+  ASSERT_TRUE(makeDirs(file.substr(0, file.rfind('/'))));
+  ASSERT_EQ(0, mkfifo(file.c_str(), 0666));
+  // A reader that waited for a writer would be let go after five seconds.
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool done = false;
+  std::thread writer([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!answered.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) {
+      int const descriptor = open(file.c_str(), O_WRONLY | O_NONBLOCK);
+      if (descriptor >= 0) close(descriptor);
+    }
+  });
+  auto const start = std::chrono::steady_clock::now();
+  CVariant const url = call(mPlugin, "getMainAppUrl");
+  auto const elapsed = std::chrono::steady_clock::now() - start;
+  {
+    std::lock_guard<std::mutex> const lock(mutex);
+    done = true;
+  }
+  answered.notify_one();
+  writer.join();
+  EXPECT_EQ(CVariant(""), url);
+  EXPECT_LT(elapsed, std::chrono::seconds(2));
+  EXPECT_EQ(1u, linesContaining("unable to open."));
+}
+
+TEST_F(BAMFilesTest, DiskSpaceCountsADeepTreeWholeOnAFewDescriptors) {
+  std::string deep = FixedPaths::APP_STORAGE_ROOT;
+  for (int level = 0; level < 300; ++level) deep += "/d";
+  write(deep + "/big", "");
+  // Sparse: 100 MiB, 102,400 KiB.
+  ASSERT_EQ(0, truncate((deep + "/big").c_str(), 100ll * 1024 * 1024));
+  std::string space;
+  {
+    CKXDescriptorLimit const limit(64);
+    ASSERT_TRUE(limit.isSet());
+    space = diskSpace();
+  }
+  EXPECT_EQ("{\"available\":5140480,\"limit\":5242880}", space);
+}
+
+TEST_F(BAMFilesTest, DiskSpaceWarnsOfAnEntryItCannotReach) {
+  // A directory chain whose real path ends 100 to 200 bytes below PATH_MAX, and in it a file
+  // whose name makes its real path reach PATH_MAX.
+  std::string deep = FixedPaths::APP_STORAGE_ROOT;
+  while (deep.size() < PATH_MAX - 200) deep += "/" + std::string(100, 'c');
+  write(deep + "/counted", std::string(2048, 'x'));
+  std::string const name(PATH_MAX - deep.size() - 1, 'n');
+  int const directory = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  int const created = openat(directory, name.c_str(), O_WRONLY | O_CREAT, 0666);
+  EXPECT_GE(created, 0);
+  if (created >= 0) close(created);
+  EXPECT_EQ("{\"available\":5242878,\"limit\":5242880}", diskSpace());
+  EXPECT_TRUE(mTrace.contains(KXTrace::LEVEL_WARNING,
+                              "online_Fennick_BAMPlugin_CPBAMScriptablePlugin", "Method",
+                              "Vor_FK_BAM getAppDiskSpace(): \"" + deep + "/" + name +
+                                  "\" could not be opened (ErrorCode=36); it is left out of the "
+                                  "count"));
+  // Its path is too long for the helpers to remove it.
+  EXPECT_EQ(0, unlinkat(directory, name.c_str(), 0));
+  close(directory);
 }
 
 TEST_F(BAMFilesTest, DiskSpaceCountsWholeKiBOfRegularFilesAndNoLinks) {

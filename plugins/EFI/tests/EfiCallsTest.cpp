@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/FixedPaths/FixedPaths.h"
+#include "interfaces/vehicle/DConnQLMCAB.h"
 #include "interfaces/vehicle/DTeleAppCAB.h"
 #include "plugins/EFI/tests/EfiPluginFixture.h"
 
@@ -95,7 +96,10 @@ TEST_F(EfiCallsTest, RequestURLsCarryTheInputsAndNothingThatChangesThem) {
        "function://vnd.TRV.Browser/StartGAV?URL=k=v&" + tail("StartGAV")},
       {"startGAV",
        {CVariant("%41")},
-       "function://vnd.TRV.Browser/StartGAV?URL=%41&" + tail("StartGAV")},
+       "function://vnd.TRV.Browser/StartGAV?URL=%2541&" + tail("StartGAV")},
+      {"startGAV",
+       {CVariant("l1\r\nl2")},
+       "function://vnd.TRV.Browser/StartGAV?URL=l1%0D%0Al2&" + tail("StartGAV")},
       {"startGAV",
        {CVariant("\xc3\xa4")},
        "function://vnd.TRV.Browser/StartGAV?URL=\xc3\xa4&" + tail("StartGAV")},
@@ -109,6 +113,27 @@ TEST_F(EfiCallsTest, RequestURLsCarryTheInputsAndNothingThatChangesThem) {
     std::string const url = lastUrl();
     EXPECT_EQ(c.url, url);
     EXPECT_EQ(url.find("&OK="), url.rfind("&OK=")) << url;
+  }
+}
+
+// A peer that decodes the values reads each one exactly as the page gave it, so values that
+// differ reach it different.
+TEST_F(EfiCallsTest, ADecodingPeerReadsEveryValueAsThePageGaveIt) {
+  bringUpTeleApp();
+  std::vector<std::string> const values = {
+      "a&b",        "a%26b", "a%2526b",  "50%",    "%",
+      "l1\r\nl2\n", "x#y",   "k=v&OK=x", "%0D%0A", std::string("a\0b", 3),
+      "\xc3\xa4+ ", ""};
+  int sent = 0;
+  for (std::string const& value : values) {
+    EXPECT_EQ(CVariant(true), callOk("startGAV", {CVariant::null(), CVariant(value)}));
+    ASSERT_TRUE(mTeleApp.waitForRequests(++sent, 5000));
+    CSimulatedTeleApp::SRequestUrl const read = CSimulatedTeleApp::readRequestUrl(lastUrl());
+    EXPECT_EQ("StartGAV", read.function);
+    ASSERT_EQ(1u, read.parameters.count("URL")) << value;
+    EXPECT_EQ(value, read.parameters.at("URL"));
+    EXPECT_EQ("about:evi.StartGAV.ok", read.parameters.at("OK")) << value;
+    EXPECT_EQ(3u, read.parameters.size()) << value;
   }
 }
 
@@ -172,6 +197,43 @@ TEST_F(EfiCallsTest, AnswersReachTheCallbackAsAckDetailAndData) {
   CVariant const rejected = answered("getCarStatus", {CVariant(status)}, status);
   EXPECT_EQ(CVariant(false), member(rejected, "ACK"));
   EXPECT_TRUE(member(member(rejected, "data"), "status").isVoid());
+}
+
+// However many of its parameters repeat or are unexpected, one answer logs its URL a bounded
+// number of times: the first of each kind in full, then a count.
+TEST_F(EfiCallsTest, ALargeAnswerWritesABoundedLog) {
+  bringUpTeleApp();
+  std::string repeated = "Range=1";
+  std::string unexpected = "Range=1";
+  std::string mixed = "Range=1";
+  for (int n = 0; n < 1000; ++n) {
+    repeated += "&Range=2";
+    unexpected += "&x" + std::to_string(n) + "=1";
+    mixed += n % 2 == 0 ? "&Unit=3" : "&y" + std::to_string(n) + "=1";
+  }
+  // The answer's parameters, and the count line it ends with.
+  struct Case {
+    std::string parameters;
+    char const* count;
+  };
+  std::vector<Case> const cases = {
+      {repeated, "Vor_FK_EFI getCruisingRange: 999 more parameters are defined more than once"},
+      {unexpected, "Vor_FK_EFI getCruisingRange: 999 more unexpected parameters"},
+      {mixed, "Vor_FK_EFI getCruisingRange: 498 more parameters are defined more than once"},
+  };
+  for (Case const& c : cases) {
+    answer("GetCruisingRange", 1, c.parameters.c_str());
+    mTrace.clear();
+    CJSFunction* callback = newCallback();
+    CVariant const result = answered("getCruisingRange", {CVariant(callback)}, callback);
+    EXPECT_EQ(CVariant(1), member(member(result, "data"), "range"));
+    size_t bytes = 0;
+    for (std::string const& text : mTrace.texts()) bytes += text.size();
+    EXPECT_LE(bytes, 4 * c.parameters.size() + 8192) << c.count;
+    EXPECT_LE(linesContaining("is defined more than once in response URL"), 1u) << c.count;
+    EXPECT_LE(linesContaining("Unexpected parameter"), 1u) << c.count;
+    EXPECT_EQ(1u, linesContaining(c.count));
+  }
 }
 
 TEST_F(EfiCallsTest, AFailedRequestAnswersItsCallWithAckFalse) {
@@ -245,6 +307,67 @@ TEST_F(EfiCallsTest, ADownloadRunsFromItsURLToItsEnd) {
   mCab.setScenario(cab);
   settle();
   EXPECT_EQ(2u, progress->callCount());
+}
+
+// Progress is 100 × processed ÷ total without overflow and 0 for a total of 0; a finished or
+// failed transfer ends the download, so a later report for its id reaches no one; without a
+// progress callback the window's function hears the reports.
+TEST_F(EfiCallsTest, DownloadProgressReachesItsCallbackUntilTheTransferEnds) {
+  answer("FileDownload", 1, "", 0);
+  bringUpTeleApp();
+  CJSFunction* window = newCallback();
+  mBrowser.window().set("EFIfileDownloadCallback", CVariant(static_cast<NPObject*>(window)));
+  struct SReport {
+    int progress;
+    int status;
+  };
+  struct Case {
+    char const* name;
+    unsigned int length;
+    unsigned int endStatus;
+    bool progressCallback;
+    std::vector<SReport> reports;
+  };
+  std::vector<Case> const cases = {
+      {"100 MB, 50 MB processed", 100000000u, 0, true, {{50, 1}, {100, 0}}},
+      {"4 GB, 2 GB processed", 4000000000u, 0, true, {{50, 1}, {100, 0}}},
+      {"total length 0", 0, 0, true, {{0, 1}, {0, 0}}},
+      {"failed", 100000, 2, true, {{50, 1}, {50, 2}}},
+      {"no progress callback", 100000, 0, false, {{50, 1}, {100, 0}}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCabScenario cab = mCab.getScenario();
+    cab.fileTransferLength = c.length;
+    cab.fileTransferEndStatus = c.endStatus;
+    mCab.setScenario(cab);
+    settle();
+    size_t const windowCalls = window->callCount();
+    CJSFunction* callback = newCallback();
+    CJSFunction* progress = newCallback();
+    CJSFunction* const hears = c.progressCallback ? progress : window;
+    size_t const before = hears->callCount();
+    EXPECT_EQ(CVariant(true), callOk("startFileDownload",
+                                     {CVariant(callback), CVariant("http://h/f"), CVariant("/f"),
+                                      c.progressCallback ? CVariant(progress) : CVariant::null()}));
+    ASSERT_TRUE(waitForCalls(callback));
+    CVariant const id = member(member(argument(callback), "data"), "downloadID");
+    ASSERT_TRUE(waitForCalls(hears, before + c.reports.size()));
+    for (size_t n = 0; n < c.reports.size(); ++n) {
+      EXPECT_EQ(id, argument(hears, before + n, 0)) << n;
+      EXPECT_EQ(CVariant(c.reports[n].progress), argument(hears, before + n, 1)) << n;
+      EXPECT_EQ(CVariant(c.reports[n].status), argument(hears, before + n, 2)) << n;
+    }
+    // A later report for the ended download.
+    cab = mCab.getScenario();
+    cab.cabFileTransferStatus.transferStatus = DConnQLMCAB::eTransferStatus(1);
+    mCab.setScenario(cab);
+    settle();
+    EXPECT_EQ(before + c.reports.size(), hears->callCount());
+    if (c.progressCallback) {
+      EXPECT_EQ(windowCalls, window->callCount());
+    }
+  }
 }
 
 TEST_F(EfiCallsTest, AppCodesAndSchemesAreChecked) {

@@ -1,6 +1,7 @@
 // The profile-header upload, the profile events and the account log-out of the EFI plugin,
 // and what its callbacks may do to it.
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -137,6 +138,129 @@ TEST_F(EfiProfileTest, ProfileStatesBecomeEvents) {
   EXPECT_TRUE(mTrace.containsText("Vor_FK_EFI State of PIAUploadProfile is unknown"));
   EXPECT_EQ(CVariant(1), status(download, 1));
   EXPECT_EQ(CVariant(2), status(download, 2));
+}
+
+// A message whose data state is not valid reaches no page: the upload it would end still waits
+// and is ended by the same message when valid. The log-out without its service answers -1.
+TEST_F(EfiProfileTest, InvalidStatesAndAMissingServiceReportNoSuccess) {
+  using DCARQLMPiaOnlineProfileControl::UPD_ID_PIADownloadProfileState;
+  using DCARQLMPiaOnlineProfileControl::UPD_ID_PIAUploadProfileState;
+  ASSERT_TRUE(mCab.up());
+  ASSERT_TRUE(mPia.up());
+  settle();
+  // The agent of a started upload reports `agentStatus` in `state`.
+  auto agent = [&](unsigned long long agentStatus, XPB::DataStateType state) {
+    SCabScenario scenario = mCab.getScenario();
+    scenario.attributes[kAgentStatus] = {true, state};
+    scenario.steps = {{kAgentStatus, agentStatus}};
+    mCab.setScenario(scenario);
+    stepCab();
+  };
+  auto upload = [&](char const* operation, unsigned short cabId) {
+    CJSFunction* callback = newCallback();
+    started(operation, callback, cabId);
+    return callback;
+  };
+  // The profile service publishes both states, `id` with `value` in `state`.
+  auto profile = [&](unsigned int id, unsigned int value, XPB::DataStateType state) {
+    SPiaScenario scenario = mPia.getScenario();
+    if (id == UPD_ID_PIAUploadProfileState) {
+      scenario.uploadState = static_cast<DCARQLMPiaOnlineProfileControl::PIAUploadState>(value);
+    } else {
+      scenario.downloadState = static_cast<DCARQLMPiaOnlineProfileControl::PIADownloadState>(value);
+    }
+    scenario.attributes.clear();
+    scenario.attributes[id] = {true, state};
+    mPia.setScenario(scenario);
+    settle();
+  };
+  auto event = [&](char const* name) {
+    CJSFunction* callback = newCallback();
+    call(mPlugin, "addNotificationOnEvent", {CVariant(name), CVariant(callback)});
+    return callback;
+  };
+  CJSFunction* finished = nullptr;
+  CJSFunction* failed = nullptr;
+  CJSFunction* uploaded = nullptr;
+  CJSFunction* downloaded = nullptr;
+  struct Case {
+    char const* name;
+    // Sends the message in an invalid state (or calls without the service); the page function
+    // that would hear of it.
+    std::function<CJSFunction*()> invalid;
+    char const* warning;
+    // What that function receives at once, undefined for nothing.
+    CVariant atOnce;
+    // The same message in the valid state, and what the function then receives; none for
+    // the log-out.
+    std::function<void()> valid;
+    CVariant afterValid;
+  };
+  std::vector<Case> const cases = {
+      {"agent finished, invalid",
+       [&] {
+         finished = upload("export", 1);
+         agent(10, XPB::DATA_STATE_INVALID);
+         return finished;
+       },
+       "Vor_FK_EFI State of AttrCabAgentStatus is invalid", CVariant(),
+       [&] { agent(10, XPB::DATA_STATE_VALID); }, CVariant(0)},
+      {"agent failed, invalid",
+       [&] {
+         failed = upload("import", 2);
+         agent(5, XPB::DATA_STATE_INVALID);
+         return failed;
+       },
+       "Vor_FK_EFI State of AttrCabAgentStatus is invalid", CVariant(),
+       [&] { agent(5, XPB::DATA_STATE_VALID); }, CVariant(2)},
+      {"upload state 3, invalid",
+       [&] {
+         uploaded = event("piaUploadProfileState");
+         profile(UPD_ID_PIAUploadProfileState, 3, XPB::DATA_STATE_INVALID);
+         return uploaded;
+       },
+       "Vor_FK_EFI State of PIAUploadProfile is invalid", CVariant(),
+       [&] { profile(UPD_ID_PIAUploadProfileState, 3, XPB::DATA_STATE_VALID); }, CVariant(0)},
+      {"download state 4, invalid",
+       [&] {
+         downloaded = event("piaDownloadProfileState");
+         profile(UPD_ID_PIADownloadProfileState, 4, XPB::DATA_STATE_INVALID);
+         return downloaded;
+       },
+       "Vor_FK_EFI State of PIADownloadProfile is invalid", CVariant(),
+       [&] { profile(UPD_ID_PIADownloadProfileState, 4, XPB::DATA_STATE_VALID); }, CVariant(2)},
+      // Last: it waits for the account service in virtual time.
+      {"log-out, account service down",
+       [&] {
+         useVirtualTime();
+         CJSFunction* callback = newCallback();
+         callOk("ussoLogOut", {CVariant(callback)});
+         return callback;
+       },
+       "Vor_FK_EFI Usso XPB is not connected", CVariant(-1), nullptr, CVariant()},
+  };
+  for (Case const& c : cases) {
+    mTrace.clear();
+    CJSFunction* callback = c.invalid();
+    settle();
+    char const* const field = c.valid == nullptr ? "errorCode" : "status";
+    if (c.atOnce.isVoid()) {
+      EXPECT_EQ(0u, callback->callCount()) << c.name;
+    } else {
+      ASSERT_EQ(1u, callback->callCount()) << c.name;
+      EXPECT_EQ(c.atOnce, member(argument(callback), field)) << c.name;
+    }
+    EXPECT_TRUE(mTrace.containsText(c.warning)) << c.name;
+    if (c.valid == nullptr) continue;
+    size_t const before = callback->callCount();
+    c.valid();
+    if (!waitForCalls(callback, before + 1)) {
+      ADD_FAILURE() << c.name << ": the valid message reached no one";
+      continue;
+    }
+    EXPECT_EQ(c.afterValid, member(argument(callback, before), field)) << c.name;
+  }
+  EXPECT_EQ(0, mUsso.getRequestCount());
 }
 
 TEST_F(EfiProfileTest, LogOutIsAnsweredOnceAtATime) {

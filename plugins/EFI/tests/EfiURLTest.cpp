@@ -42,8 +42,10 @@ TEST(EfiURLTest, RequestURLsKeepTheMapOrderAndTheirTail) {
       text(names.buildRequestURL(ordered)));
 }
 
-// Only "&", "#" and NUL could change what the peer reads; every other byte goes as it is.
-TEST(EfiURLTest, ValuesAreEncodedSoTheyCannotAddParameters) {
+// "&", "#" and NUL could change what the peer reads, CR and LF end a line, and "%" begins an
+// escape: these six are encoded, so that every value reads back exactly; every other byte goes
+// as it is.
+TEST(EfiURLTest, ValuesAreEncodedExactlyAndCannotAddParameters) {
   struct Case {
     std::string value;
     std::string encoded;
@@ -54,7 +56,11 @@ TEST(EfiURLTest, ValuesAreEncodedSoTheyCannotAddParameters) {
       {"a#frag", "a%23frag"},
       {std::string("a\0b", 3), "a%00b"},
       {"k=v", "k=v"},
-      {"%41%26", "%41%26"},
+      {"%41%26", "%2541%2526"},
+      {"a&b", "a%26b"},
+      {"a%26b", "a%2526b"},
+      {"50%", "50%25"},
+      {"l1\r\nl2\n", "l1%0D%0Al2%0A"},
       {"\xc3\xa4\xff", "\xc3\xa4\xff"},
       {"&&#", "%26%26%23"},
       {"", ""},

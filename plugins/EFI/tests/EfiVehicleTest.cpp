@@ -139,6 +139,51 @@ TEST_F(EfiVehicleTest, GettersReadTheCachedValues) {
   EXPECT_EQ(CVariant(5), member(split, "SSMode"));
 }
 
+// A cached value whose data state is not valid gives the getter's default after its warning,
+// whether no valid value came before it or one did.
+TEST_F(EfiVehicleTest, GettersGiveDefaultsForInvalidValues) {
+  struct Case {
+    char const* getter;
+    unsigned int attribute;
+    CVariant fallback;
+    char const* warning;
+  };
+  std::vector<Case> const cases = {
+      {"getRSELockState", DConnTRVFennick::UPD_ID_RseLockState, CVariant(255),
+       "Vor_FK_EFI getRSELockState: RseLockState value is invalid."},
+      {"getHandBrakeLightStatus", DConnTRVFennick::UPD_ID_HandBrakeLight, CVariant(127),
+       "Vor_FK_EFI getHandBrakeLightStatus: handBrakeLight value is invalid."},
+      {"getShowTimeDate", DConnTRVFennick::UPD_ID_ShowTimeDate, CVariant::null(),
+       "Vor_FK_EFI getShowTimeDate: showTimeDate value is invalid."},
+      {"getSplitScreenState", DConnTRVFennick::UPD_ID_SplitScreenState, CVariant::null(),
+       "Vor_FK_EFI getSplitScreenState: splitScreenState value is invalid."},
+  };
+  SFennickScenario valid;
+  valid.rseLockState = 7;
+  valid.handBrakeLight = 3;
+  SFennickScenario invalid = valid;
+  for (Case const& c : cases) invalid.attributes[c.attribute] = {true, XPB::DATA_STATE_INVALID};
+  mFennick.setScenario(invalid);
+  ASSERT_TRUE(mFennick.up());
+  idle();
+  // The first read subscribes: it finds the invalid value, then a valid one, then an invalid one.
+  for (SFennickScenario const* published : {&invalid, &valid, &invalid}) {
+    mFennick.setScenario(*published);
+    settle();
+    for (Case const& c : cases) {
+      mTrace.clear();
+      CVariant const value = callOk(c.getter);
+      if (published == &valid) {
+        EXPECT_NE(c.fallback, value) << c.getter;
+        EXPECT_FALSE(mTrace.containsText(c.warning)) << c.getter;
+      } else {
+        EXPECT_EQ(c.fallback, value) << c.getter;
+        EXPECT_TRUE(mTrace.containsText(c.warning)) << c.getter;
+      }
+    }
+  }
+}
+
 TEST_F(EfiVehicleTest, AFirstValueDuringTheThirdPollIsTakenAndNoneGivesTheDefault) {
   SFennickScenario scenario;
   scenario.rseLockState = 7;

@@ -1,11 +1,6 @@
 // The directory methods and the sandbox root, row by row, and their edge cases.
-#include <errno.h>
-#include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include <string>
 
@@ -16,19 +11,7 @@ namespace {
 using namespace filesystemtest;
 using testhost::CVariant;
 
-class FilesystemDirectoriesTest : public FilesystemFixture {
- protected:
-  // A directory chain below the root whose real path ends 100 to 200 bytes below PATH_MAX;
-  // its sandbox path.
-  std::string deepDirectory() {
-    std::string below;
-    while (real(below).size() < PATH_MAX - 200) {
-      below += "/" + std::string(100, 'c');
-      EXPECT_EQ(0, mkdir(real(below).c_str(), 0777));
-    }
-    return below;
-  }
-};
+class FilesystemDirectoriesTest : public FilesystemFixture {};
 
 TEST_F(FilesystemDirectoriesTest, CreateDirRows) {
   expectRows(
@@ -128,22 +111,14 @@ TEST_F(FilesystemDirectoriesTest, GetDirContentStopsAtAnEntryWithoutStatus) {
   // An entry whose real path reaches PATH_MAX has no status to read.
   std::string const deep = deepDirectory();
   file(deep + "/a");
-  int const directory = open(real(deep).c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(directory, 0);
-  std::string const name(PATH_MAX - real(deep).size() - 1, 'n');
-  int const created = openat(directory, name.c_str(), O_WRONLY | O_CREAT, 0666);
-  ASSERT_GE(created, 0) << strerror(errno);
-  close(created);
-  close(directory);
+  std::string const name = makeLongNamed(deep);
   CVariant const result = run("getDirContent", {CVariant(deep)});
   EXPECT_EQ(3, errorCode(result));
   EXPECT_EQ("[]", json(member(data(result), "directoryInfo")));
   EXPECT_TRUE(mTrace.containsText("Vor_FK_FS Failed to get file status for \"" + real(deep) + "/" +
                                   name +
                                   "\". Directory iterator points to invaild file or directory"));
-  int const parent = open(real(deep).c_str(), O_RDONLY | O_DIRECTORY);
-  unlinkat(parent, name.c_str(), 0);
-  close(parent);
+  removeLongNamed(deep, name);
 }
 
 TEST_F(FilesystemDirectoriesTest, RemoveDirRows) {

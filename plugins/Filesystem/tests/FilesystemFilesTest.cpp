@@ -314,6 +314,39 @@ TEST_F(FilesystemFilesTest, WriteFileBase64Rows) {
       "Vor_FK_FS writeFileBase64(Length of fileContentsBase64 string: 4 bytes)"));
 }
 
+TEST_F(FilesystemFilesTest, WriteFileBase64OfTextThatIsNotBase64FailsAndKeepsTheFile) {
+  struct {
+    char const* name;
+    std::string text;
+  } const cases[] = {
+      {"foreign characters only", "!!!!"},
+      {"a good start, then foreign characters", "SGVsbG8@@@"},
+      {"a NUL inside", std::string("YWJj\0YWJj", 9)},
+      {"text after the padding", "YQ==YWJj"},
+      {"padding inside a group", "Y=Jj"},
+      {"three padding characters", "YQ==="},
+      {"padding that completes no group", "YWJj="},
+      {"one character in the last group", "YWJjY"},
+  };
+  for (auto const& c : cases) {
+    file("/f", "old contents");
+    mTrace.clear();
+    EXPECT_EQ(3, errorCode(run("writeFileBase64", {CVariant("/f"), CVariant(c.text)}))) << c.name;
+    EXPECT_TRUE(mTrace.containsText("Vor_FK_FS Writing \"/f\" has failed.")) << c.name;
+    EXPECT_EQ("old contents", readDisk(real("/f"))) << c.name;
+  }
+  // What decodes whole still does: white space is skipped, a last group may go unpadded.
+  struct {
+    char const* text;
+    char const* bytes;
+  } const accepted[] = {{"YW\r\nJj\n", "abc"}, {"YWI", "ab"}, {" YQ== ", "a"}};
+  for (auto const& c : accepted) {
+    file("/f", "old contents");
+    EXPECT_EQ(0, errorCode(run("writeFileBase64", {CVariant("/f"), CVariant(c.text)}))) << c.text;
+    EXPECT_EQ(c.bytes, readDisk(real("/f"))) << c.text;
+  }
+}
+
 TEST_F(FilesystemFilesTest, DeleteFileRows) {
   expectRows("deleteFile",
              {

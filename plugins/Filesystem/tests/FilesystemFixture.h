@@ -96,6 +96,13 @@ class FilesystemFixture : public CPluginTestFixture {
   }
   void dir(std::string const& below) { filesystemtest::makeDirs(real(below)); }
   void link(std::string const& below, std::string const& target);
+  // A directory chain below the root whose real path ends 100 to 200 bytes below PATH_MAX;
+  // its sandbox path.
+  std::string deepDirectory();
+  // An empty file in the sandbox directory `below` whose name makes its real path reach
+  // PATH_MAX (no status can be read of it); its name. removeLongNamed takes it away again.
+  std::string makeLongNamed(std::string const& below);
+  void removeLongNamed(std::string const& below, std::string const& name);
   void fifo(std::string const& below);
   // Runs every row of `method`'s table.
   void expectRows(char const* method, std::vector<SRow> const& rows);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/SandboxPath/CSandboxPath.h"
 #include "plugins/Filesystem/tests/FilesystemFixture.h"
 
 namespace {
@@ -98,6 +99,8 @@ TEST_F(FilesystemHostileTest, EveryPathMethodRefusesHostilePathsAndTouchesNothin
       std::string("/..\0x", 5),
       std::string("/a\0b", 4),
       repeat("/a", depth) + repeat("/..", depth + 1),
+      // One byte longer than a sandbox path may be, though it would stay inside.
+      repeat("/a", CSandboxPath::MAX_PATH_BYTES / 2) + "/",
   };
   for (std::string const& path : hostile) {
     CVariant const p(path);

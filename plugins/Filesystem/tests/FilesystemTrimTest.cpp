@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kx/testing/CKXDescriptorLimit.h"
 #include "plugins/Filesystem/tests/FilesystemFixture.h"
 
 namespace {
@@ -118,6 +119,42 @@ TEST_F(FilesystemTrimTest, AFileThatCannotBeRemovedStopsIt) {
       mTrace.containsText("Vor_FK_FS Sandbox size was grater than 10M. Failed to remove "
                           "eldest file \"" +
                           real("/old") + "\". Sandbox still have size 12582912 bytes"));
+}
+
+TEST_F(FilesystemTrimTest, ADeepTreeIsTrimmedWholeOnAFewDescriptors) {
+  // One call builds 300 levels; two descriptors a level would miss the bottom under 64.
+  std::string deep;
+  for (int level = 0; level < 300; ++level) deep += "/d";
+  ASSERT_EQ(0, errorCode(run("createDir", {CVariant(deep)})));
+  sized(deep + "/big", 11 * kMiB, 100);
+  sized("/new", 1, 200);
+  mTrace.clear();
+  {
+    CKXDescriptorLimit const limit(64);
+    ASSERT_TRUE(limit.isSet());
+    destroyPlugin();
+  }
+  EXPECT_FALSE(exists(real(deep + "/big")));
+  EXPECT_TRUE(exists(real("/new")));
+  EXPECT_TRUE(mTrace.containsText(removed(deep + "/big", 1))) << tracedTexts();
+}
+
+TEST_F(FilesystemTrimTest, AnEntryThatCannotBeReachedIsWarnedOfAndLeftOut) {
+  std::string const deep = deepDirectory();
+  std::string const name = makeLongNamed(deep);
+  sized("/old", 6 * kMiB, 1);
+  sized("/new", 6 * kMiB, 2);
+  destroyPlugin();
+  EXPECT_TRUE(mTrace.contains(KXTrace::LEVEL_WARNING,
+                              "online_Fennick_Filesystem_CPFilesystemScriptablePlugin",
+                              "destructor",
+                              "Vor_FK_FS Sandbox cleanup could not open \"" + real(deep) + "/" +
+                                  name + "\" (ErrorCode=36); it is left out of the sandbox size"))
+      << tracedTexts();
+  // The rest of the tree is still trimmed.
+  EXPECT_FALSE(exists(real("/old")));
+  EXPECT_TRUE(exists(real("/new")));
+  removeLongNamed(deep, name);
 }
 
 TEST_F(FilesystemTrimTest, AMissingRootIsNotCreated) {

@@ -13,16 +13,45 @@ unsigned int const kOk = 1;
 unsigned int const kError = 3;
 char const kFileDownload[] = "FileDownload";
 
-// The parts of a request URL "function://vnd.TRV.<namespace>/<function>?...&OK=<url>&ERR=<url>"
-// that an answer needs, read as a peer reads a URL: nothing after "#" (the fragment), the query
-// split at "&", and the first OK and ERR parameters taken.
-struct SRequestUrl {
-  std::string function;
-  std::string okUrl;
-  std::string errorUrl;
-};
+// The value of "%XX" digit `c`, or -1.
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
 
-SRequestUrl parse(std::string url) {
+// A value as a decoding peer reads it: "%XX" is the byte of the two hex digits; any other
+// byte, a "%" without two hex digits after it included, stands for itself.
+std::string decoded(std::string const& value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::string::size_type i = 0; i < value.size(); ++i) {
+    if (value[i] == '%' && i + 2 < value.size() && hexValue(value[i + 1]) >= 0 &&
+        hexValue(value[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(value[i + 1]) * 16 + hexValue(value[i + 2]));
+      i += 2;
+    } else {
+      out += value[i];
+    }
+  }
+  return out;
+}
+
+std::string withParameters(std::string url, CKXString const& parameters) {
+  if (!parameters.isEmpty()) url += std::string("?") + parameters.c_str();
+  return url;
+}
+
+// The answer URL named by parameter `name` of the request, "" when there is none.
+std::string answerUrlOf(CSimulatedTeleApp::SRequestUrl const& request, char const* name) {
+  auto const found = request.parameters.find(name);
+  return found != request.parameters.end() ? found->second : std::string();
+}
+
+}  // namespace
+
+CSimulatedTeleApp::SRequestUrl CSimulatedTeleApp::readRequestUrl(std::string url) {
   SRequestUrl parts;
   url = url.substr(0, url.find('#'));
   std::string::size_type const scheme = url.find("://");
@@ -31,30 +60,18 @@ SRequestUrl parse(std::string url) {
   std::string::size_type const query = url.find('?', slash);
   parts.function = url.substr(slash + 1, query == std::string::npos ? query : query - slash - 1);
   if (query == std::string::npos) return parts;
-  bool okFound = false;
-  bool errorFound = false;
   for (std::string::size_type start = query + 1; start <= url.size();) {
     std::string::size_type end = url.find('&', start);
     if (end == std::string::npos) end = url.size();
     std::string const piece = url.substr(start, end - start);
-    if (!okFound && piece.compare(0, 3, "OK=") == 0) {
-      parts.okUrl = piece.substr(3);
-      okFound = true;
-    } else if (!errorFound && piece.compare(0, 4, "ERR=") == 0) {
-      parts.errorUrl = piece.substr(4);
-      errorFound = true;
-    }
+    std::string::size_type const equals = piece.find('=');
+    std::string const name = piece.substr(0, equals);
+    std::string const value = equals == std::string::npos ? "" : decoded(piece.substr(equals + 1));
+    parts.parameters.emplace(name, value);  // the first of a name counts
     start = end + 1;
   }
   return parts;
 }
-
-std::string withParameters(std::string url, CKXString const& parameters) {
-  if (!parameters.isEmpty()) url += std::string("?") + parameters.c_str();
-  return url;
-}
-
-}  // namespace
 
 CSimulatedTeleApp::CSimulatedTeleApp(char const* roleName)
     : TSimulatedService(SERVICE_NAME, roleName, 5, 1, &Codec::answerTo) {}
@@ -80,12 +97,14 @@ void CSimulatedTeleApp::answer(CReceivedRequest const& request, CXPBOStream& out
   request.open(in);
   CKXString url;
   Codec::readRequestEfiFunctionSyncCall(in, url);
-  SRequestUrl const parts = parse(url.c_str());
+  SRequestUrl const parts = readRequestUrl(std::string(url.c_str(), url.getByteLength()));
   auto const found = mScenario.functions.find(parts.function);
   SEfiAnswer const& chosen = found != mScenario.functions.end() ? found->second : mScenario.answer;
   std::string answerUrl;
-  if (chosen.result == kOk) answerUrl = withParameters(parts.okUrl, chosen.parameters);
-  if (chosen.result == kError) answerUrl = withParameters(parts.errorUrl, chosen.parameters);
+  if (chosen.result == kOk) answerUrl = withParameters(answerUrlOf(parts, "OK"), chosen.parameters);
+  if (chosen.result == kError) {
+    answerUrl = withParameters(answerUrlOf(parts, "ERR"), chosen.parameters);
+  }
   unsigned short cabId = chosen.cabId;
   if (parts.function == kFileDownload && chosen.result == kOk) {
     if (cabId == 0) cabId = mNextDownloadId++;

@@ -39,6 +39,17 @@ class CSimulatedTeleApp : public TSimulatedService<STeleAppScenario, CDTeleAppCA
   explicit CSimulatedTeleApp(char const* roleName);
   ~CSimulatedTeleApp() override;
 
+  // A request URL "function://vnd.TRV.<namespace>/<function>?name=value&...&OK=<url>&ERR=<url>"
+  // as a peer that decodes its values reads it: nothing after the first "#" (the fragment), the
+  // query split at "&", each piece at its first "=" (a piece without one is a name with the
+  // empty value), "%XX" in a value the byte of its two hex digits, the first piece of a name
+  // taken.
+  struct SRequestUrl {
+    std::string function;
+    std::map<std::string, std::string> parameters;
+  };
+  static SRequestUrl readRequestUrl(std::string url);
+
   // The backend that publishes the progress of the file downloads; set before use.
   void setConnectedAppsBackend(CSimulatedCab* backend) { mBackend = backend; }
 

@@ -130,6 +130,44 @@ TEST_F(AttributeTest, InvalidAttributeReachesHandlersAsInvalid) {
       "Vor_FK_XPB New state of XPB attribute is invalid. Invalid value will be set"));
 }
 
+// The plain read takes the cached value whatever its state; the valid read only a value whose
+// last message was valid.
+TEST_F(AttributeTest, TheValidReadRefusesAValueLastCachedAsInvalid) {
+  struct SMessage {
+    unsigned int value;
+    XPB::DataStateType state;
+  };
+  struct Case {
+    char const* name;
+    std::vector<SMessage> messages;
+    unsigned int plain;  // what the plain read gives
+    bool valid;          // whether the valid read gives it too
+  };
+  std::vector<Case> const cases = {
+      {"invalid only", {{4, XPB::DATA_STATE_INVALID}}, 4, false},
+      {"valid, then invalid", {{4, XPB::DATA_STATE_VALID}, {9, XPB::DATA_STATE_INVALID}}, 4, false},
+      {"invalid, then valid", {{4, XPB::DATA_STATE_INVALID}, {9, XPB::DATA_STATE_VALID}}, 9, true},
+  };
+  bringUp();
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    mService.clearAttribute(P::ATTRIBUTE_LEVEL);
+    CInvokerTestTarget target(instance(), false);
+    target.invoker().setNotification(P::ATTRIBUTE_LEVEL);
+    idle();
+    for (SMessage const& message : c.messages) {
+      mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(message.value), message.state);
+      idle();
+    }
+    unsigned int plain = 1;
+    EXPECT_TRUE(target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, plain));
+    EXPECT_EQ(c.plain, plain);
+    unsigned int valid = 1;
+    EXPECT_EQ(c.valid, target.invoker().getValidAttributeValue(P::ATTRIBUTE_LEVEL, valid));
+    EXPECT_EQ(c.valid ? c.plain : 1u, valid);
+  }
+}
+
 TEST_F(AttributeTest, IdNotRegisteredNeverWaits) {
   bringUp();
   mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(5));

@@ -275,7 +275,7 @@ TEST_F(TeleAppAndBackend, EfiCallAnswersInItsThreeForms) {
 }
 
 // The answer URLs come from the request read as a URL: the first OK and ERR parameters,
-// nothing of the fragment.
+// nothing of the fragment, each value decoded.
 TEST_F(TeleAppAndBackend, AnswerURLsAreReadAsAPeerReadsTheURL) {
   struct Case {
     char const* url;
@@ -291,6 +291,8 @@ TEST_F(TeleAppAndBackend, AnswerURLsAreReadAsAPeerReadsTheURL) {
       {"function://vnd.TRV.Navi/SetDestWgs84?Descr=a%26OK=x%23b&OK=about:evi.SetDestWgs84.ok&"
        "ERR=about:evi.SetDestWgs84.error",
        "about:evi.SetDestWgs84.ok"},
+      {"function://vnd.TRV.Navi/SetDestWgs84?OK=about%3aevi.x%25%2&ERR=about:evi.y",
+       "about:evi.x%%2"},
   };
   for (Case const& c : cases) {
     SAnswer const answer = call(c.url);
