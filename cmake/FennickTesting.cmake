@@ -37,8 +37,10 @@ function(fennick_add_test name)
   if(T_FIXED_PATHS)
     list(APPEND properties RESOURCE_LOCK fixed-paths FIXTURES_REQUIRED fixed_paths)
   endif()
-  # Listing takes one start of the executable: under qemu in a cross build that is slow.
-  gtest_discover_tests(${name} TEST_PREFIX ${name}. DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
+  # Names as GoogleTest prints them (no parameter values). Listing takes one start of the
+  # executable, under qemu in a cross build.
+  gtest_discover_tests(${name} TEST_PREFIX ${name}. NO_PRETTY_TYPES NO_PRETTY_VALUES
+                       DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
   foreach(lib IN LISTS T_LIBS)
     set_property(GLOBAL APPEND PROPERTY FENNICK_TEST_LIBRARIES "${name}:${lib}")
   endforeach()
