@@ -38,6 +38,11 @@ class CPBPCScriptablePlugin : public TScriptableObjectWithVersion<CPBPCScriptabl
 
   explicit CPBPCScriptablePlugin(CPluginInstanceProxy const& instance);
   ~CPBPCScriptablePlugin() override;
+  // The instance's destruction, and the browser's call for a live object of an instance that
+  // is being destroyed: the CPU monitor stops then, not when the page's collector finalises
+  // the object.
+  void onInstanceDestroyed() override;
+  void invalidate() override;
 
   virtual void onAppCodeUpdate(unsigned char appCode, XPB::DataStateType state);
   void onCriticalCPU(double used) override;
