@@ -4,10 +4,9 @@
 #include "platform/kx/CKXTraceScopeDef.h"
 #include "platform/kx/KXOperatingSystem.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_BPC_CPCPUConsumptionMonitor, destructor, getCPUConsumption,
-                       run, pluginThreadCriticalCPU);
+#define KX_TRACE_PATH online_Fennick_BPC_CPCPUConsumptionMonitor
 
-#define SCOPE(method) KX_TRACE_SCOPE(online_Fennick_BPC_CPCPUConsumptionMonitor, method)
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, destructor, getCPUConsumption, run, pluginThreadCriticalCPU);
 
 namespace {
 
@@ -42,7 +41,7 @@ CPCPUConsumptionMonitor::CPCPUConsumptionMonitor(CPluginInstanceProxy const& ins
 }
 
 CPCPUConsumptionMonitor::~CPCPUConsumptionMonitor() {
-  CKXTraceScope trace(SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   mStopRequested.store(true, std::memory_order_release);
   if (CKXThreadCtrl::join(mThreadId, 0) != 0) {
     trace.sendFormattedError(
@@ -66,7 +65,7 @@ double CPCPUConsumptionMonitor::load(unsigned int cpuFrom, unsigned int cpuTo,
 }
 
 void CPCPUConsumptionMonitor::run() {
-  CKXTraceScope trace(SCOPE(run));
+  CKXTraceScope trace(KX_SCOPE(run));
   while (!mStopRequested.load(std::memory_order_acquire)) {
     double const used = takeSample();
     if (used > kCriticalLoad) {
@@ -119,7 +118,7 @@ void CPCPUConsumptionMonitor::raiseAlarm(double used) {
 }
 
 double CPCPUConsumptionMonitor::getCPUConsumption() const {
-  CKXTraceScope trace(SCOPE(getCPUConsumption));
+  CKXTraceScope trace(KX_SCOPE(getCPUConsumption));
   double used = 0.0;
   bool sampled = false;
   {
@@ -145,7 +144,7 @@ void CPCPUConsumptionMonitor::discardAlarm(void* data) {
 }
 
 void CPCPUConsumptionMonitor::pluginThreadCriticalCPU(void* data) {
-  CKXTraceScope trace(SCOPE(pluginThreadCriticalCPU));
+  CKXTraceScope trace(KX_SCOPE(pluginThreadCriticalCPU));
   SAlarm* const alarm = static_cast<SAlarm*>(data);
   if (alarm == nullptr) {
     trace.sendFormattedError("Vor_FK_BPC Plugin thread callback data is null");
