@@ -4,6 +4,7 @@
 #include "common/Framework/CPluginInstanceLock.h"
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "common/Framework/CPluginThreadCalls.h"
+#include "common/Framework/CScriptableObjectBase.h"
 #include "common/Framework/IPluginRegistration.h"
 #include "common/Framework/IScriptableObjectCreator.h"
 #include "platform/kx/CKXTraceScope.h"
@@ -89,6 +90,10 @@ CPluginInstance::~CPluginInstance() {
   }
   // No call can be posted any more: what the browser still holds is freed here.
   CPluginThreadCalls::discardAll(this);
+  // No notification can be delivered any more; the page may still hold the object.
+  if (CScriptableObjectBase* object = CScriptableObjectBase::dynamicCast(mScriptableObject)) {
+    object->releaseNotifications();
+  }
   if (mWindowObject != nullptr) mPlugin->releaseObject(mWindowObject);
   if (mScriptableObject != nullptr) mPlugin->releaseObject(mScriptableObject);
   mWindowObject = nullptr;

@@ -36,7 +36,8 @@ class CPluginInstance : public IXPBComponentConnectionListener {
                   TKXMap<CKXString, CKXString> const& parameters, IScriptableObjectCreator* creator,
                   bool registrationRequired);
   // Deregisters from the controller (when connected and registered), invalidates every
-  // handle, then releases the window and scriptable objects.
+  // handle, frees the calls still outstanding, releases the scriptable object's notification
+  // callbacks, then releases the window and scriptable objects.
   ~CPluginInstance() override;
   CPluginInstance(CPluginInstance const&) = delete;
   CPluginInstance& operator=(CPluginInstance const&) = delete;

@@ -78,3 +78,9 @@ void CPluginThreadCalls::discardAll(CPluginInstance const* owner) {
     if (call.discard != nullptr) call.discard(call.data);
   }
 }
+
+size_t CPluginThreadCalls::outstandingCount() {
+  SCalls& state = calls();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.outstanding.size();
+}

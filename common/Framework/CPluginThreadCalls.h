@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stddef.h>
+
 class CPluginInstance;
 
 // The calls that instances have handed to the browser for the plugin thread and that have
@@ -19,4 +21,6 @@ class CPluginThreadCalls {
   static void run(void* number);
   // Frees every outstanding call of `owner` without running it.
   static void discardAll(CPluginInstance const* owner);
+  // How many calls are outstanding, of all instances.
+  static size_t outstandingCount();
 };

@@ -103,6 +103,9 @@ class CScriptableObjectBase {
   int addPropertyUpdateNotification_Deprecated(SIdentifierWrapper const& property,
                                                CObjectWrapper const& callback);
   void removeNotification(int const handle);
+  // Releases every callback at once. The instance calls it when it goes: no notification can
+  // be delivered after that, and a callback that is this object itself would keep it alive.
+  void releaseNotifications();
   // The callbacks registered for `key` now, in handle order.
   CMultiInvoker getNotificationInvoker(NotificationKey const& key) const;
   CMultiInvoker getCustomNotificationInvoker(CKXString const& name) const;

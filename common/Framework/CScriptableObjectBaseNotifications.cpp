@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "common/Framework/CPlugin.h"
 #include "common/Framework/CScriptableObjectBase.h"
 #include "common/Framework/CValueStringRepresentation.h"
@@ -110,6 +112,13 @@ void CScriptableObjectBase::removeNotification(int const handle) {
       getNotificationIdString(entry.first).c_str(), static_cast<void*>(entry.second.getNPObject()),
       mClassName.c_str(), npObject);
   mNotifications.erase(index);
+}
+
+void CScriptableObjectBase::releaseNotifications() {
+  // Out of the table first: a release may free another plugin object, whose destructor runs
+  // code of its own.
+  NotificationTable released(std::move(mNotifications));
+  mNotifications.clear();
 }
 
 CMultiInvoker CScriptableObjectBase::getNotificationInvoker(NotificationKey const& key) const {

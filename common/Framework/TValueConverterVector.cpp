@@ -16,17 +16,11 @@ bool readArrayLike(CPluginInstanceProxy const& instance, NPVariant const* from, 
     return false;
   }
   CObjectWrapper object;
-  if (!TValueConverter<CObjectWrapper>::convertValue(instance, from, object) || object.isNull()) {
+  int length = 0;
+  if (!TValueConverter<CObjectWrapper>::convertValue(instance, from, object) ||
+      !readArrayLikeLength(object, length)) {
     return false;
   }
-  // A whole number from 0 to the stated maximum; anything else is no length.
-  double claimed = -1;
-  if (!object.getProperty("length", claimed) || !(claimed >= 0) ||
-      claimed > MAX_ARRAY_LIKE_LENGTH ||
-      claimed != static_cast<double>(static_cast<int>(claimed))) {
-    return false;
-  }
-  int const length = static_cast<int>(claimed);
   for (int i = 0; i < length; ++i) {
     E element{};
     if (!object.getProperty(i, element)) {
@@ -57,6 +51,21 @@ bool writeArray(CPluginInstanceProxy const& instance, TKXVector<E> const& from, 
 }
 
 }  // namespace
+
+bool readArrayLikeLength(CObjectWrapper const& object, int& length) {
+  if (object.isNull()) {
+    return false;
+  }
+  // A whole number from 0 to the stated maximum; anything else is no length.
+  double claimed = -1;
+  if (!object.getProperty("length", claimed) || !(claimed >= 0) ||
+      claimed > MAX_ARRAY_LIKE_LENGTH ||
+      claimed != static_cast<double>(static_cast<int>(claimed))) {
+    return false;
+  }
+  length = static_cast<int>(claimed);
+  return true;
+}
 
 bool TValueConverter<TKXVector<CKXString> >::convertValue(CPluginInstanceProxy const& instance,
                                                           NPVariant const* from,

@@ -6,6 +6,7 @@
 // its MIME type with FENNICK_REGISTER_PLUGIN. See plugins/README.md and testing/example/.
 
 #include "common/Framework/CObjectWrapper.h"
+#include "common/Framework/CPageArray.h"
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "common/Framework/NPageNumbers.h"
 #include "common/Framework/NRegistrationWalk.h"

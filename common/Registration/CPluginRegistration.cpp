@@ -1,5 +1,7 @@
 #include "common/Registration/CPluginRegistration.h"
 
+#include <strings.h>
+
 #include <new>
 
 #include "common/BrowserId/CBrowserId.h"
@@ -20,6 +22,13 @@ namespace {
 // The pairs the library sends first.
 char const kBrowserIdName[] = "BrowserId";
 char const kWindowIdName[] = "WebKitWindowID";
+
+// HTML attribute names reach the plugin in any case (lower-cased by most browsers), so a page's
+// "browserid" is the library's "BrowserId" too.
+bool isLibraryOwnName(CKXString const& name) {
+  return strcasecmp(name.c_str(), kBrowserIdName) == 0 ||
+         strcasecmp(name.c_str(), kWindowIdName) == 0;
+}
 }  // namespace
 
 IPluginRegistration* createPluginRegistration(CPluginInstance& instance) {
@@ -51,7 +60,7 @@ bool CPluginRegistration::sendRequestRegister() {
       kWindowIdName, CKXString(TKXFormatString<16>("%d", mInstance.getWindowID()))));
   for (TKXPair<CKXString, CKXString> const& parameter : parameters) {
     // A page must not claim another screen's identity: the library's own names are its own.
-    if (parameter.first == kBrowserIdName || parameter.first == kWindowIdName) {
+    if (isLibraryOwnName(parameter.first)) {
       CKXTraceScope trace(KX_SCOPE(sendRequestRegister));
       trace.sendFormattedWarning(
           "Vor_FK_Framework Embed parameter %s is the library's own and is not sent",

@@ -13,7 +13,7 @@ namespace {
 
 struct SThread {
   pthread_t handle;
-  bool detached;
+  bool detached;  // at its start, or by detach() since
   bool finished;  // its body has returned
 };
 
@@ -77,7 +77,7 @@ void* threadMain(void* argument) {
 
   pthread_cond_t& ended = threadEnded();
   pthread_mutex_lock(&gThreadsLock);
-  if (detached) {
+  if (threads()[self].detached) {
     threads().erase(self);
   } else {
     threads()[self].finished = true;
@@ -190,6 +190,26 @@ int CKXThreadCtrl::join(int threadId, int timeoutMs) {
     threads().erase(threadId);
     pthread_mutex_unlock(&gThreadsLock);
   }
+  return result;
+}
+
+int CKXThreadCtrl::detach(int threadId) {
+  pthread_mutex_lock(&gThreadsLock);
+  auto const found = threads().find(threadId);
+  int result = ESRCH;
+  if (found != threads().end()) {
+    result = found->second.detached ? EINVAL : pthread_detach(found->second.handle);
+  }
+  if (result == 0) {
+    // A thread whose body has returned no longer looks at the table: it goes now. Any other
+    // leaves it when its body returns.
+    if (found->second.finished) {
+      threads().erase(found);
+    } else {
+      found->second.detached = true;
+    }
+  }
+  pthread_mutex_unlock(&gThreadsLock);
   return result;
 }
 

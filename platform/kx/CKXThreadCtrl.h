@@ -25,6 +25,11 @@ class CKXThreadCtrl {
   // ETIMEDOUT: still running). Two threads must not join the same thread at once.
   static int join(int threadId, int timeoutMs);
 
+  // Gives up a joinable thread started here: it cleans up by itself when it ends, or at
+  // once when it has ended already. 0 on success, else ESRCH (unknown or already joined) or
+  // EINVAL (detached already). Must not race a join of the same thread.
+  static int detach(int threadId);
+
   // Names a thread started here, or the calling thread; the name is cut to 15 bytes.
   static bool setThreadName(int threadId, char const* name);
 

@@ -253,8 +253,7 @@ void CPBPCScriptablePlugin::setBrowserAppsIcon(CKXString const& sandboxPath, boo
       boolText(flag));
 }
 
-void CPBPCScriptablePlugin::setBrowserOptionsMenu(CKXString const& title,
-                                                  TKXVector<CObjectWrapper> const& items,
+void CPBPCScriptablePlugin::setBrowserOptionsMenu(CKXString const& title, CPageArray const& items,
                                                   CObjectWrapper const& callback) {
   CKXTraceScope trace(KX_SCOPE(setBrowserOptionsMenu));
   if (!mPluginControllerInvoker.ensureXPBConnected()) {
@@ -264,10 +263,11 @@ void CPBPCScriptablePlugin::setBrowserOptionsMenu(CKXString const& title,
   mOptionsMenuCallback = callback;
   // Reading an item runs the page's getters, which may end the instance.
   CPluginInstanceProxy const guard(getInstance());
-  int const count = static_cast<int>(items.size());
+  int const count = items.length();
   TKXVector<FennickTypes::BrowserOptionsMenuParams_t> menu(count);
   for (int i = 0; i < count && guard.isValid(); ++i) {
-    CObjectWrapper const& item = *items.get(i);
+    // An element that is no object has no members: it is left out like any bad item.
+    CObjectWrapper const item = items.objectAt(i);
     bool enabled = false;
     if (!item.getProperty("enabled", enabled)) {
       trace.sendFormattedWarning(

@@ -54,7 +54,7 @@ class CPBPCScriptablePlugin : public TScriptableObjectWithVersion<CPBPCScriptabl
   void removeNotificationOnBrowserFocusStatusUpdate(int handle);
   void deleteBrowserCache(int browserInstance);
   void setBrowserAppsIcon(CKXString const& sandboxPath, bool flag);
-  void setBrowserOptionsMenu(CKXString const& title, TKXVector<CObjectWrapper> const& items,
+  void setBrowserOptionsMenu(CKXString const& title, CPageArray const& items,
                              CObjectWrapper const& callback);
   void startGarbageCollector();
   bool vardelloReady(bool ready, int error);

@@ -145,7 +145,7 @@ bool CPPagingButtonScriptablePlugin::setBrowserActivity(bool browserActive) {
   return true;
 }
 
-bool CPPagingButtonScriptablePlugin::forwardHardKeys(TKXVector<CObjectWrapper> const& events) {
+bool CPPagingButtonScriptablePlugin::forwardHardKeys(CPageArray const& events) {
   CKXTraceScope trace(KX_SCOPE(forwardHardKeys));
   bool const result =
       forwardKeyEvents<FennickTypes::HardKeysForwardsEvent_t, FennickTypes::BrowserHardKeys_t>(
@@ -154,7 +154,7 @@ bool CPPagingButtonScriptablePlugin::forwardHardKeys(TKXVector<CObjectWrapper> c
   return result;
 }
 
-bool CPPagingButtonScriptablePlugin::forwardMFLKeys(TKXVector<CObjectWrapper> const& events) {
+bool CPPagingButtonScriptablePlugin::forwardMFLKeys(CPageArray const& events) {
   CKXTraceScope trace(KX_SCOPE(forwardMFLKeys));
   bool const result =
       forwardKeyEvents<FennickTypes::MFLKeysForwardEvent_t, FennickTypes::BrowserMFLKeys_t>(
@@ -163,7 +163,7 @@ bool CPPagingButtonScriptablePlugin::forwardMFLKeys(TKXVector<CObjectWrapper> co
   return result;
 }
 
-bool CPPagingButtonScriptablePlugin::forwardDriveShifts(TKXVector<CObjectWrapper> const& events) {
+bool CPPagingButtonScriptablePlugin::forwardDriveShifts(CPageArray const& events) {
   CKXTraceScope trace(KX_SCOPE(forwardDriveShifts));
   bool const result =
       forwardKeyEvents<FennickTypes::RotexShiftsForwardEvent_t, FennickTypes::BrowserRotexShifts_t>(
@@ -174,7 +174,7 @@ bool CPPagingButtonScriptablePlugin::forwardDriveShifts(TKXVector<CObjectWrapper
 
 template <class Event, class Key>
 bool CPPagingButtonScriptablePlugin::forwardKeyEvents(
-    TKXVector<CObjectWrapper> const& items, char const* field,
+    CPageArray const& items, char const* field,
     int (CBrowserPluginControlsXPBProxy::*request)(TKXVector<Event> const&, int)) {
   CKXTraceScope trace(KX_SCOPE(forwardKeyEvents));
   if (!mControlsInvoker.ensureXPBConnected()) {
@@ -183,10 +183,11 @@ bool CPPagingButtonScriptablePlugin::forwardKeyEvents(
         "Function has no effect.");
     return false;
   }
-  int const count = static_cast<int>(items.size());
+  int const count = items.length();
   TKXVector<Event> events(count);
   for (int i = 0; i < count; ++i) {
-    CObjectWrapper const& item = items[i];
+    // An element that is no object has no key field: the walk stops at it.
+    CObjectWrapper const item = items.objectAt(i);
     int key = 0;
     if (!item.getProperty(field, key)) {
       trace.sendFormattedWarning(

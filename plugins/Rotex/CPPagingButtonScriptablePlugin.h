@@ -27,9 +27,9 @@ class CPPagingButtonScriptablePlugin
   bool getBrowserFocusStatus();
   int addNotificationOnBrowserFocusStatusUpdate(CObjectWrapper const& callback);
   void removeNotificationOnBrowserFocusStatusUpdate(int handle);
-  bool forwardHardKeys(TKXVector<CObjectWrapper> const& events);
-  bool forwardMFLKeys(TKXVector<CObjectWrapper> const& events);
-  bool forwardDriveShifts(TKXVector<CObjectWrapper> const& events);
+  bool forwardHardKeys(CPageArray const& events);
+  bool forwardMFLKeys(CPageArray const& events);
+  bool forwardDriveShifts(CPageArray const& events);
 
   // The BrowserPluginControls peer connected (plugin thread).
   void componentConnected() override;
@@ -40,7 +40,7 @@ class CPPagingButtonScriptablePlugin
 
  private:
   template <class Event, class Key>
-  bool forwardKeyEvents(TKXVector<CObjectWrapper> const& items, char const* field,
+  bool forwardKeyEvents(CPageArray const& items, char const* field,
                         int (CBrowserPluginControlsXPBProxy::*request)(TKXVector<Event> const&,
                                                                        int));
   template <class Event>

@@ -11,12 +11,13 @@ CJSFunction::CJSFunction(CTestBrowser& browser, Handler handler)
 bool CJSFunction::call(NPObject* thisObject, NPVariant const* args, uint32_t count,
                        NPVariant* result) {
   if (mFailing) return false;
-  SCall record{thisObject, {}, std::this_thread::get_id()};
-  for (uint32_t i = 0; args && i < count; ++i) record.args.push_back(CVariant::copyOf(args[i]));
-  mCalls.push_back(record);
+  std::vector<CVariant> copies;
+  for (uint32_t i = 0; args && i < count; ++i) copies.push_back(CVariant::copyOf(args[i]));
+  ++mCallCount;
+  if (mRecordsCalls) mCalls.push_back(SCall{thisObject, copies, std::this_thread::get_id()});
   if (mFails) return false;
   CVariant value = mResult;
-  if (mHandler && !mHandler(thisObject, record.args, value)) return false;
+  if (mHandler && !mHandler(thisObject, copies, value)) return false;
   if (result) value.toOwnedNPVariant(result);
   return true;
 }
@@ -36,6 +37,16 @@ void CJSFunction::dropForeignReferences() {
       if (arg.isObject() && !fromNPObject(arg.toObject())) arg = CVariant();
     }
   }
+}
+
+void CJSFunction::dropReferences() {
+  CJSObject::dropReferences();
+  std::vector<SCall> calls;
+  calls.swap(mCalls);
+  CVariant const result = std::move(mResult);
+  mResult = CVariant();
+  Handler const handler = std::move(mHandler);
+  mHandler = nullptr;
 }
 
 }  // namespace testhost

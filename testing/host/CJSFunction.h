@@ -12,7 +12,8 @@ namespace testhost {
 
 // Each call records its arguments (deep copies), its `this` and its thread, then answers
 // with the handler if one is set, else with the fixed result (undefined by default). A
-// failing function records the call and returns false to the caller.
+// failing function records the call and returns false to the caller. A function that does
+// not record (the window's own) only counts its calls.
 class CJSFunction : public CJSObject {
  public:
   // Fills `result` and returns true, or returns false to fail the call.
@@ -29,10 +30,14 @@ class CJSFunction : public CJSObject {
   void setHandler(Handler handler) { mHandler = std::move(handler); }
   void setResult(CVariant result) { mResult = std::move(result); }
   void setFails(bool fails) { mFails = fails; }
+  void setRecordsCalls(bool records) { mRecordsCalls = records; }
 
   std::vector<SCall> const& calls() const { return mCalls; }
-  size_t callCount() const { return mCalls.size(); }
-  void clearCalls() { mCalls.clear(); }
+  size_t callCount() const { return mCallCount; }
+  void clearCalls() {
+    mCalls.clear();
+    mCallCount = 0;
+  }
 
   // A call with `thisObject` as `this`; `result` receives a value the caller owns.
   bool call(NPObject* thisObject, NPVariant const* args, uint32_t count, NPVariant* result);
@@ -42,12 +47,15 @@ class CJSFunction : public CJSObject {
   bool construct(NPVariant const* args, uint32_t count, NPVariant* result) override;
   // Recorded arguments that are objects of other classes become undefined.
   void dropForeignReferences() override;
+  void dropReferences() override;
 
  private:
   Handler mHandler;
   CVariant mResult;
   bool mFails = false;
+  bool mRecordsCalls = true;
   std::vector<SCall> mCalls;
+  size_t mCallCount = 0;
 };
 
 }  // namespace testhost

@@ -262,4 +262,10 @@ void CJSObject::dropForeignReferences() {
   for (NPIdentifier key : foreign) CJSObject::eraseMember(key);
 }
 
+void CJSObject::dropReferences() {
+  // Out of the object first: a released value may free another page object.
+  std::vector<std::pair<NPIdentifier, CVariant>> dropped;
+  dropped.swap(mMembers);
+}
+
 }  // namespace testhost

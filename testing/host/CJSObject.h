@@ -55,6 +55,10 @@ class CJSObject : public NPObject {
 
   // Drops stored values that refer to objects of other classes.
   virtual void dropForeignReferences();
+  // Drops every value it holds (a function's records, result and handler too). The browser's
+  // end does this to every page object before it releases the page, so that page objects
+  // holding each other (a function that recorded itself as an argument) do not outlive it.
+  virtual void dropReferences();
 
  protected:
   // The member store; subclasses add computed members ("length") here.

@@ -8,10 +8,12 @@
 namespace testhost {
 namespace {
 
-// Makes a member function, held by the member alone.
+// Makes a member function, held by the member alone. The window's functions count their
+// calls without recording them: the library calls them for every result it builds.
 void addFunction(CTestBrowser& browser, CJSObject& owner, char const* name,
                  CJSFunction::Handler handler) {
   CJSFunction* function = new CJSFunction(browser, std::move(handler));
+  function->setRecordsCalls(false);
   owner.set(name, CVariant(static_cast<NPObject*>(function)));
   browser.releaseObject(function);
 }

@@ -14,19 +14,28 @@
 #endif
 
 namespace testhost {
+namespace {
+
+size_t bytesOf(uint32_t size) {
+  return size ? size : 1;
+}
+
+}  // namespace
 
 CMemoryLedger::~CMemoryLedger() {
   for (auto& entry : mBlocks) {
-    size_t const bytes = entry.second.size ? entry.second.size : 1;
-    HOST_UNPOISON(entry.first, bytes);
+    HOST_UNPOISON(entry.first, bytesOf(entry.second.size));
     std::free(entry.first);
   }
 }
 
 void* CMemoryLedger::allocateBlock(uint32_t size) {
   // A zero-byte request still gets a distinct, valid address.
-  void* block = std::malloc(size ? size : 1);
-  if (block) mBlocks[block] = SBlock{size, ++mSerial, true};
+  void* block = std::malloc(bytesOf(size));
+  if (block) {
+    mBlocks[block] = SBlock{size, ++mSerial, true};
+    ++mLiveBlocks;
+  }
   return block;
 }
 
@@ -46,21 +55,34 @@ CMemoryLedger::EFreeResult CMemoryLedger::release(void* block) {
   if (it == mBlocks.end()) return EFreeResult::Unknown;
   if (!it->second.live) return EFreeResult::DoubleFree;
   it->second.live = false;
-  size_t const bytes = it->second.size ? it->second.size : 1;
+  --mLiveBlocks;
+  size_t const bytes = bytesOf(it->second.size);
   std::memset(block, 0xDD, bytes);
   HOST_POISON(block, bytes);
+  mFreed.push_back(block);
+  mFreedBytes += bytes;
+  forgetOldFreedBlocks();
   return EFreeResult::Freed;
+}
+
+void CMemoryLedger::forgetOldFreedBlocks() {
+  // The latest freed block stays, however large.
+  while (mFreed.size() > 1 &&
+         (mFreed.size() > FREED_BLOCKS_KEPT || mFreedBytes > FREED_BYTES_KEPT)) {
+    void* const oldest = mFreed.front();
+    mFreed.pop_front();
+    auto const it = mBlocks.find(oldest);
+    size_t const bytes = bytesOf(it->second.size);
+    mFreedBytes -= bytes;
+    mBlocks.erase(it);
+    HOST_UNPOISON(oldest, bytes);
+    std::free(oldest);
+  }
 }
 
 bool CMemoryLedger::isLive(void const* block) const {
   auto it = mBlocks.find(const_cast<void*>(block));
   return it != mBlocks.end() && it->second.live;
-}
-
-size_t CMemoryLedger::liveBlockCount() const {
-  size_t count = 0;
-  for (auto const& entry : mBlocks) count += entry.second.live ? 1 : 0;
-  return count;
 }
 
 std::vector<std::string> CMemoryLedger::leaks() const {

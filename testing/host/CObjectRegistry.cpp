@@ -5,24 +5,38 @@
 namespace testhost {
 
 void CObjectRegistry::add(NPObject* object) {
-  mLive.push_back(object);
+  mLive[object] = ++mCreated;
   mReleased.erase(object);  // the allocator reused the address of a dead object
-  ++mCreated;
 }
 
 void CObjectRegistry::remove(NPObject* object) {
-  auto it = std::find(mLive.begin(), mLive.end(), object);
-  if (it != mLive.end()) mLive.erase(it);
-  mReleased.insert(object);
+  mLive.erase(object);
+  mReleased[object] = ++mReleases;
+  mReleaseOrder.emplace_back(object, mReleases);
+  while (mReleaseOrder.size() > RELEASED_KEPT) {
+    auto const oldest = mReleaseOrder.front();
+    mReleaseOrder.pop_front();
+    auto const it = mReleased.find(oldest.first);
+    if (it != mReleased.end() && it->second == oldest.second) mReleased.erase(it);
+  }
 }
 
 CObjectRegistry::EState CObjectRegistry::state(NPObject const* object) const {
-  if (std::find(mLive.begin(), mLive.end(), object) != mLive.end()) return EState::Live;
+  if (mLive.count(object)) return EState::Live;
   return mReleased.count(object) ? EState::Released : EState::Unknown;
 }
 
 std::vector<NPObject*> CObjectRegistry::live() const {
-  return mLive;
+  std::vector<std::pair<size_t, NPObject*>> ordered;
+  ordered.reserve(mLive.size());
+  for (auto const& entry : mLive) {
+    ordered.emplace_back(entry.second, const_cast<NPObject*>(entry.first));
+  }
+  std::sort(ordered.begin(), ordered.end());
+  std::vector<NPObject*> objects;
+  objects.reserve(ordered.size());
+  for (auto const& entry : ordered) objects.push_back(entry.second);
+  return objects;
 }
 
 }  // namespace testhost

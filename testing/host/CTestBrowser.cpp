@@ -42,6 +42,12 @@ CTestBrowser::CTestBrowser() : mPluginThread(std::this_thread::get_id()) {
 }
 
 CTestBrowser::~CTestBrowser() {
+  // What page objects hold of each other goes first: what stays alive after the page's
+  // release is then held by the plugin.
+  for (NPObject* object : mObjects.live()) {
+    if (!isLive(object)) continue;  // an earlier drop released it
+    if (CJSObject* host = CJSObject::fromNPObject(object)) host->dropReferences();
+  }
   releasePage();
   if (mCheckLeaksOnDestroy) {
     for (std::string const& leak : mMemory.leaks()) violation("leak: " + leak);
@@ -379,26 +385,45 @@ NPError CTestBrowser::getValue(NPP instance, NPNVariable variable, void* value) 
 // --- Instances ------------------------------------------------------------------------------
 
 CTestBrowser::SInstance* CTestBrowser::findInstance(NPP instance) {
-  for (SInstance& record : mInstances) {
-    if (record.npp.get() == instance) return &record;
-  }
-  return nullptr;
+  auto const it = mInstances.find(instance);
+  return it != mInstances.end() ? &it->second : nullptr;
 }
 
 CTestBrowser::SInstance const* CTestBrowser::findInstance(NPP instance) const {
   return const_cast<CTestBrowser*>(this)->findInstance(instance);
 }
 
+void CTestBrowser::forgetOldDestroyedInstances() {
+  // The oldest one waits while a call for it is queued; those behind it wait with it.
+  while (mDestroyed.size() > DESTROYED_INSTANCES_KEPT) {
+    auto const it = mInstances.find(mDestroyed.front());
+    if (it != mInstances.end() && it->second.queuedCalls > 0) break;
+    if (it != mInstances.end()) mInstances.erase(it);
+    mDestroyed.pop_front();
+  }
+}
+
 NPP CTestBrowser::newInstance() {
   std::lock_guard<std::mutex> lock(mStateMutex);
-  mInstances.push_back(SInstance{std::unique_ptr<NPP_t>(new NPP_t{nullptr, this}), true,
-                                 mDefaultWindowId, mDefaultViewResult});
-  return mInstances.back().npp.get();
+  std::unique_ptr<NPP_t> npp(new NPP_t{nullptr, this});
+  NPP const handle = npp.get();
+  mInstances.emplace(handle,
+                     SInstance{std::move(npp), true, mDefaultWindowId, mDefaultViewResult, 0});
+  return handle;
 }
 
 void CTestBrowser::markDestroyed(NPP instance) {
   std::lock_guard<std::mutex> lock(mStateMutex);
-  if (SInstance* record = findInstance(instance)) record->alive = false;
+  SInstance* record = findInstance(instance);
+  if (record == nullptr || !record->alive) return;
+  record->alive = false;
+  mDestroyed.push_back(instance);
+  forgetOldDestroyedInstances();
+}
+
+size_t CTestBrowser::instanceRecordCount() const {
+  std::lock_guard<std::mutex> lock(mStateMutex);
+  return mInstances.size();
 }
 
 bool CTestBrowser::isAlive(NPP instance) const {
@@ -435,13 +460,26 @@ void CTestBrowser::postAsyncCall(NPP instance, void (*function)(void*), void* da
   {
     std::lock_guard<std::mutex> lock(mStateMutex);
     ++mAsyncStats.posted;
-    SInstance const* record = findInstance(instance);
+    SInstance* record = findInstance(instance);
     known = record != nullptr;
     if (known && !record->alive) ++mAsyncStats.postedAfterDestroy;
+    // Under the lock, so that the record cannot be forgotten before the call is queued.
+    if (known) ++record->queuedCalls;
+    mAsyncQueue.post(CAsyncCallQueue::SCall{instance, function, data, std::this_thread::get_id()});
   }
   if (!known)
     violation(format("%s called with unknown NPP %p", "NPN_PluginThreadAsyncCall", instance));
-  mAsyncQueue.post(CAsyncCallQueue::SCall{instance, function, data, std::this_thread::get_id()});
+}
+
+bool CTestBrowser::takeQueuedCall(NPP instance) {
+  std::lock_guard<std::mutex> lock(mStateMutex);
+  SInstance* record = findInstance(instance);
+  if (record == nullptr) return false;
+  bool const alive = record->alive;
+  // A call posted with an NPP unknown then, whose address a later instance took, was not counted.
+  if (record->queuedCalls > 0) --record->queuedCalls;
+  if (!alive) forgetOldDestroyedInstances();
+  return alive;
 }
 
 size_t CTestBrowser::pump() {
@@ -452,7 +490,7 @@ size_t CTestBrowser::pump() {
   size_t ran = 0;
   CAsyncCallQueue::SCall call;
   while (mAsyncQueue.take(call)) {
-    if (!isAlive(call.instance) && mAsyncPolicy == EAsyncPolicy::Drop) {
+    if (!takeQueuedCall(call.instance) && mAsyncPolicy == EAsyncPolicy::Drop) {
       std::lock_guard<std::mutex> lock(mStateMutex);
       ++mAsyncStats.dropped;
       continue;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/npapi/npapi.h"
@@ -141,10 +143,16 @@ class CTestBrowser {
   std::vector<std::string> const& exceptions() const { return mExceptions; }
 
   // --- Instances (used by CPluginModule) ----------------------------------------------------
+  // A destroyed NPP stays known (a use of it is a call "after NPP_Destroy", and its address
+  // is not reused) while a call posted for it waits in the queue and while it is one of the
+  // latest DESTROYED_INSTANCES_KEPT destroyed; then it leaves the books and is freed.
+  static constexpr size_t DESTROYED_INSTANCES_KEPT = 16;
   // A new NPP, alive, whose view answers with the default view settings.
   NPP newInstance();
   void markDestroyed(NPP instance);
   bool isAlive(NPP instance) const;
+  // The instances in the books: the live ones and the destroyed ones still known.
+  size_t instanceRecordCount() const;
   // NPN_GetView_private: the id and the result it answers for an instance.
   void setDefaultView(int windowId, int result) {
     mDefaultWindowId = windowId;
@@ -189,9 +197,14 @@ class CTestBrowser {
     bool alive;
     int windowId;
     int viewResult;
+    size_t queuedCalls;  // posted for this NPP and not yet taken from the queue
   };
+  // These three with mStateMutex held.
   SInstance* findInstance(NPP instance);
   SInstance const* findInstance(NPP instance) const;
+  void forgetOldDestroyedInstances();
+  // A call for `instance` left the queue: whether the instance lives.
+  bool takeQueuedCall(NPP instance);
   void holdForPage(NPObject* object);
   void releasePage();
 
@@ -208,7 +221,8 @@ class CTestBrowser {
   mutable std::mutex mStateMutex;  // violations, call counts, instances, async statistics
   std::vector<std::string> mViolations;
   std::map<char const*, int> mCallCounts;  // keyed by the callers' literal names
-  std::vector<SInstance> mInstances;
+  std::unordered_map<NPP, SInstance> mInstances;
+  std::deque<NPP> mDestroyed;  // the destroyed instances still known, oldest first
   SAsyncStats mAsyncStats;
 
   CMemoryLedger mMemory;

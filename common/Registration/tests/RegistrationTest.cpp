@@ -135,9 +135,14 @@ TEST_F(RegistrationTest, RegistersOnceWithBrowserIdWindowIdParametersAndProcessI
   start();
   bringUp();
   answerRegistrations(42);
-  // A page's own "BrowserId" or "WebKitWindowID" would claim another identity: left out.
-  CPluginInstance& instance = instanceOf(embed(
-      kRegisteredType, {{"a", "1"}, {"BrowserId", "9"}, {"WebKitWindowID", "1"}, {"b", "2"}}));
+  // A page's own "BrowserId" or "WebKitWindowID", in any case, would claim another identity:
+  // left out.
+  CPluginInstance& instance = instanceOf(embed(kRegisteredType, {{"a", "1"},
+                                                                 {"BrowserId", "9"},
+                                                                 {"WebKitWindowID", "1"},
+                                                                 {"browserid", "13"},
+                                                                 {"WEBKITWINDOWID", "999"},
+                                                                 {"b", "2"}}));
   idle();
   EXPECT_EQ(0, controller().getRequestCount());  // nothing before the id is asked for
 
@@ -167,8 +172,11 @@ TEST_F(RegistrationTest, RegistersOnceWithBrowserIdWindowIdParametersAndProcessI
     sent.emplace_back(pair.name.c_str(), pair.value.c_str());
   }
   EXPECT_EQ(expected, sent);
-  EXPECT_TRUE(capture.containsText(
-      "Vor_FK_Framework Embed parameter BrowserId is the library's own and is not sent"));
+  for (char const* name : {"BrowserId", "WebKitWindowID", "browserid", "WEBKITWINDOWID"}) {
+    EXPECT_TRUE(capture.containsText(std::string("Vor_FK_Framework Embed parameter ") + name +
+                                     " is the library's own and is not sent"))
+        << name;
+  }
 
   // Later calls neither register again nor trace.
   capture.clear();

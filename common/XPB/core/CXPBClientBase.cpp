@@ -82,32 +82,37 @@ void CXPBClientBase::putSequenceNrMap(int xpbSequenceNr, CRequestData const& rec
 
 void CXPBClientBase::putSequenceNrMap(int xpbSequenceNr, CRequestData const& record,
                                       unsigned long long processorSerial, unsigned int requestId) {
+  if (record.responseProcessor == nullptr) return;
   CKXScopedLock lock(processorsMutex);
-  // A processor that already left would never take the answer; a later one built at its
-  // address must not take it either.
-  if (!isRegisteredLocked(record.responseProcessor, processorSerial)) return;
   SPendingRequest pending;
   pending.record = record;
-  pending.processorSerial = record.responseProcessor->getSerial();
   pending.requestId = requestId;
+  // A processor that already left never takes the answer, nor does a later one built at its
+  // address: the record only tells its answer from one that answers nothing.
+  if (isRegisteredLocked(record.responseProcessor, processorSerial)) {
+    pending.processorSerial = record.responseProcessor->getSerial();
+  } else {
+    markProcessorRemoved(pending);
+  }
   sequenceNrMap.set(xpbSequenceNr, pending);
 }
 
 void CXPBClientBase::answerUnsentRequest(unsigned int requestId, CRequestData const& record,
-                                         unsigned long long processorSerial) {
+                                         unsigned long long processorSerial,
+                                         XPB::ResultType reason) {
   SPendingRequest pending;
   pending.record = record;
   pending.processorSerial = processorSerial;
   pending.requestId = requestId;
   CKXScopedLock lock(processorsMutex);
-  failNotConnectedLocked(pending);
+  failRequestLocked(pending, reason);
 }
 
-void CXPBClientBase::failNotConnectedLocked(SPendingRequest const& pending) {
+void CXPBClientBase::failRequestLocked(SPendingRequest const& pending, XPB::ResultType result) {
   CXPBResponseProcessor* const processor = pending.record.responseProcessor;
   if (!isRegisteredLocked(processor, pending.processorSerial)) return;
   CXPBIStream failure;
-  failure.setHeader(XPB::RESULT_NOT_CONNECTED, pending.requestId, 0);
+  failure.setHeader(result, pending.requestId, 0);
   processor->processResponse(failure, pending.record, 0, pending.requestId);
 }
 
@@ -115,7 +120,7 @@ void CXPBClientBase::failRequestsInFlightLocked() {
   TKXMap<int, SPendingRequest> inFlight;
   inFlight.swap(sequenceNrMap);
   for (int i = 0; i < static_cast<int>(inFlight.size()); ++i) {
-    failNotConnectedLocked(inFlight.get(i)->second);
+    failRequestLocked(inFlight.get(i)->second, XPB::RESULT_NOT_CONNECTED);
   }
 }
 
@@ -134,9 +139,16 @@ CRequestData CXPBClientBase::getRequestData(int xpbSequenceNr) {
   return takeRequestLocked(xpbSequenceNr).record;
 }
 
-void CXPBClientBase::dropRecordsOfLocked(CXPBResponseProcessor* processor) {
-  for (int i = static_cast<int>(sequenceNrMap.size()) - 1; i >= 0; --i) {
-    if (sequenceNrMap.get(i)->second.record.responseProcessor == processor) sequenceNrMap.erase(i);
+void CXPBClientBase::markProcessorRemoved(SPendingRequest& pending) {
+  pending.record.responseProcessor = nullptr;
+  pending.processorSerial = 0;
+  pending.processorRemoved = true;
+}
+
+void CXPBClientBase::markRecordsOfRemovedLocked(CXPBResponseProcessor* processor) {
+  for (int i = 0; i < static_cast<int>(sequenceNrMap.size()); ++i) {
+    SPendingRequest& pending = sequenceNrMap.get(i)->second;
+    if (pending.record.responseProcessor == processor) markProcessorRemoved(pending);
   }
 }
 
@@ -165,7 +177,8 @@ void CXPBClientBase::removeResponseProcessor(CXPBResponseProcessor* processor) {
       if (entry->second.find(processor) >= 0) subscribed.push_back(entry->first);
     }
     responseProcessors.erase(index);
-    dropRecordsOfLocked(processor);
+    markRecordsOfRemovedLocked(processor);
+    waitForReplaysOfLocked(processor);
   }
   for (unsigned int id : subscribed) clearNotification(processor, id);
 }
@@ -284,9 +297,39 @@ void CXPBClientBase::deliverCachedAttribute(CXPBResponseProcessor* processor,
   scope.sendFormattedMessage(
       "Vor_FK_XPB invoke callback for cached attribute 0x%08X of %s XPB client", updateId,
       description.c_str());
-  CKXScopedLock lock(processorsMutex);
-  if (!isRegisteredLocked(processor, processorSerial)) return;
+  SReplay replay;
+  replay.processor = processor;
+  replay.thread = std::this_thread::get_id();
+  {
+    CKXScopedLock lock(processorsMutex);
+    if (!isRegisteredLocked(processor, processorSerial)) return;
+    replaysUnderWay.push_back(replay);
+  }
+  // Without processorsMutex: the handler may call back into this client. The processor
+  // stays, since its removal waits for this replay.
   processor->processResponse(cached, CRequestData(), size, updateId);
+  CKXScopedLock lock(processorsMutex);
+  for (int i = 0; i < static_cast<int>(replaysUnderWay.size()); ++i) {
+    SReplay const* entry = replaysUnderWay.get(i);
+    if (entry->processor == replay.processor && entry->thread == replay.thread) {
+      replaysUnderWay.erase(i);
+      break;
+    }
+  }
+  replayEnded.notify_all();
+}
+
+bool CXPBClientBase::isReplayingToOtherThreadLocked(CXPBResponseProcessor* processor) const {
+  std::thread::id const self = std::this_thread::get_id();
+  for (SReplay const& replay : replaysUnderWay) {
+    if (replay.processor == processor && replay.thread != self) return true;
+  }
+  return false;
+}
+
+void CXPBClientBase::waitForReplaysOfLocked(CXPBResponseProcessor* processor) {
+  // Bounded: a handler never blocks.
+  replayEnded.wait(processorsMutex, [&] { return !isReplayingToOtherThreadLocked(processor); });
 }
 
 void CXPBClientBase::clearNotification(CXPBResponseProcessor* processor, unsigned int updateId) {
@@ -364,25 +407,30 @@ void CXPBClientBase::processResponse(CXPBIStream& stream) {
     CKXScopedLock lock(processorsMutex);
     SPendingRequest const pending = takeRequestLocked(sequenceNr);
     CXPBResponseProcessor* const processor = pending.record.responseProcessor;
-    if (processor == nullptr) {
+    if (processor == nullptr && !pending.processorRemoved) {
       scope.sendFormattedError(
           "Vor_FK_XPB Response processor is null for request with XPB SeqNr=%d", sequenceNr);
       return;
     }
-    if (!isRegisteredLocked(processor, pending.processorSerial)) {
+    if (pending.processorRemoved || !isRegisteredLocked(processor, pending.processorSerial)) {
       scope.sendFormattedMessage(
           "Vor_FK_XPB Response processor is already removed for request with XPB SeqNr=%d",
           sequenceNr);
       return;
     }
-    processor->processResponse(stream, pending.record, 0, 0);
+    // An answer that cannot be read still answers its request: as a failure.
+    if (!processor->processResponse(stream, pending.record, 0, 0)) {
+      failRequestLocked(pending, XPB::RESULT_DATA_INVALID);
+    }
     return;
   }
   if (type == NXPBCommonHelpers::REQUEST_FAILED_CALLBACK) {
     scope.sendFormattedMessage("Vor_FK_XPB RequestFailed for request 0x%08x, XPB SeqNr=%d",
                                updateId, sequenceNr);
     CKXScopedLock lock(processorsMutex);
-    CRequestData const record = takeRequestLocked(sequenceNr).record;
+    SPendingRequest const pending = takeRequestLocked(sequenceNr);
+    // A request of a processor that left names no request of the others.
+    CRequestData const record = pending.processorRemoved ? CRequestData() : pending.record;
     for (CXPBResponseProcessor* processor : responseProcessors) {
       processor->processResponse(stream, record, 0, 0);
     }

@@ -37,8 +37,9 @@ CXPBClientConnection::CXPBClientConnection(CKXString name)
 
 CXPBClientConnection::~CXPBClientConnection() {
   if (mThreadAbandoned) {
-    // An earlier stop gave up; no second wait, only a join when the thread has ended since.
-    if (!isRunning()) mThreadAbandoned = !joinBusThread();
+    // An earlier stop gave up and let the thread go; no second wait. A thread that has left
+    // its run loop since touches nothing of this object any more.
+    if (!isRunning()) mThreadAbandoned = false;
   } else if (isRunning()) {
     stopConnection(0);
   }
@@ -113,6 +114,9 @@ void CXPBClientConnection::stopConnection(int code) {
     KXSyslog::logMsg(0, KXSyslog::ERR,
                      "Vor_FK_XPB XPB thread <%s> has not finished within %u ms, tid = %d", name,
                      STOP_WAIT_LIMIT_MS, id);
+    // Nobody will wait for it again: when it ends, it cleans up by itself.
+    CKXThreadCtrl::detach(id);
+    mThreadJoined = true;
     return;
   }
   KXSyslog::logMsg(0, KXSyslog::NOTICE, "Vor_FK_XPB XPB thread <%s> has finished, tid = %d", name,

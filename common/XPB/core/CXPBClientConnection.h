@@ -45,8 +45,9 @@ class CXPBClientConnection : public CKXThreadCtrl::IRunnable {
   int getXPBThreadID() const { return mThreadId.load(std::memory_order_acquire); }
   // True from a successful start request until the bus thread leaves its run loop.
   bool isRunning() const;
-  // True while a stop has given up waiting for the bus thread; a later stop that finds it
-  // ended joins it and clears this.
+  // True while a stop has given up waiting for the bus thread, which it then detached so
+  // that the thread cleans up by itself when it ends; a later stop that finds it ended
+  // clears this.
   bool isThreadAbandoned() const { return mThreadAbandoned; }
 
   void addClient(CXPBClient& client);
@@ -62,13 +63,14 @@ class CXPBClientConnection : public CKXThreadCtrl::IRunnable {
   class CBusThread;
 
   void traceClientNotFound() const;
-  // Joins an ended bus thread once; false when it has not ended within the stop bound.
+  // Joins an ended bus thread once; false when it has not ended within the stop bound. True
+  // without a wait for a thread that was detached when it was abandoned.
   bool joinBusThread();
 
   CBusThread* mBusThread;
   std::atomic<int> mThreadId;
   bool mThreadAbandoned;
-  bool mThreadJoined;
+  bool mThreadJoined;  // or detached when it was abandoned: nothing is left to join
   TKXVector<CXPBClientBase*> clients;
 };
 

@@ -50,7 +50,7 @@ int CXPBResponseProcessor::getClientSequenceNr() const {
   return clientSequenceNr.load(std::memory_order_relaxed);
 }
 
-void CXPBResponseProcessor::processResponse(CXPBIStream& stream,
+bool CXPBResponseProcessor::processResponse(CXPBIStream& stream,
                                             NXPBCommonHelpers::CRequestData const& record, int size,
                                             unsigned int id) {
   CKXTraceScope scope(KX_SCOPE(processResponse));
@@ -58,14 +58,14 @@ void CXPBResponseProcessor::processResponse(CXPBIStream& stream,
   NXPBCommonHelpers::eXPBCallbackType const type = NXPBCommonHelpers::getCallbackType(updateId);
   if (type == NXPBCommonHelpers::ATTRIBUTE_UPDATE_CALLBACK) {
     updateAttribute(updateId, stream, size != 0 ? size : static_cast<int>(stream.getSize()));
-    return;
+    return true;
   }
 
   unsigned int const key = type == NXPBCommonHelpers::REQUEST_FAILED_CALLBACK
                                ? NXPBCommonHelpers::ALL_REQUESTS_FAILED_ID
                                : updateId;
   CCallbacksMap::CValue const entry = callbacksMap->getValue(key);
-  if (!entry.isValid()) return;
+  if (!entry.isValid()) return true;
 
   NXPBCommonHelpers::COptionalXPBResponseParameters parameters;
   parameters.updateId = updateId;
@@ -90,7 +90,7 @@ void CXPBResponseProcessor::processResponse(CXPBIStream& stream,
         NXPBCommonHelpers::callbackTypeName(type), NXPBCommonHelpers::callbackTypeName(entry.type),
         "true", record.xpbSequenceNr, record.clientSequenceNr);
   }
-  entry.method->invoke(copy, parameters);
+  return entry.method->invoke(copy, parameters) != CXPBMethodWrapperBase::PAYLOAD_NOT_DECODED;
 }
 
 void CXPBResponseProcessor::updateAttribute(unsigned int updateId, CXPBIStream const& stream,

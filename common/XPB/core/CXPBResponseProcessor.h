@@ -28,8 +28,10 @@ class CXPBResponseProcessor : public ISequenceNumberKeeper {
   // data state of the stream's result code.
   virtual void updateAttribute(unsigned int updateId, CXPBIStream const& stream, int size);
 
-  // `id` 0: the message's own update id; `size` 0: the stream's own data size.
-  void processResponse(CXPBIStream& stream, NXPBCommonHelpers::CRequestData const& record, int size,
+  // `id` 0: the message's own update id; `size` 0: the stream's own data size. False when
+  // the handler of a response or information could not decode the payload, so that nothing
+  // was delivered.
+  bool processResponse(CXPBIStream& stream, NXPBCommonHelpers::CRequestData const& record, int size,
                        unsigned int id);
 
   // Unique among all processors ever built in the process; never 0.

@@ -110,7 +110,7 @@ class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
       return;
     }
     // Set by XPBWire::sendRequest (common/XPB/wire/XPBProxySupport.h): the request's id, and
-    // whether the proxy could not send it for want of a peer.
+    // whether and why the proxy could not send it.
     XPBWire::unsentRequest().unsent = false;
     int const xpbSequenceNr = method->invoke();
     scope.sendFormattedMessage(
@@ -136,7 +136,7 @@ class TRealXPBImplementation : public ITXPBImplementation<P>, public P {
       if (unsent.unsent && mClient != nullptr && processor != nullptr) {
         mClient->answerUnsentRequest(
             unsent.methodId, NXPBCommonHelpers::CRequestData(clientSequenceNr, -1, processor),
-            container->getResponseProcessorSerial());
+            container->getResponseProcessorSerial(), unsent.reason);
       }
     }
     delete method;

@@ -12,7 +12,8 @@
 // Binds one handler of T to one update id: decodes a received message into the handler's
 // values and hands them to TXPBResponseMethodCaller, which calls the handler or posts the
 // call to the plugin thread through the wrapper's own invoker. A message that does not
-// decode is logged and dropped. Owned by a callbacks map; runs on the delivering thread.
+// decode is logged, reaches no handler and is reported to the caller
+// (PAYLOAD_NOT_DECODED). Owned by a callbacks map; runs on the delivering thread.
 //
 // The invoker's hand-offs carry `targetToken` when one is given (the bus invoker's, so that
 // a queued call still runs after its wrapper was replaced), otherwise a token of the
@@ -50,7 +51,7 @@ class TXPBResponseMethodWrapper : public CXPBInstanceMethodWrapper {
           "%d, clientSequenceNr: %d",
           KXOperatingSystem::getCurrentPID(), KXOperatingSystem::getCurrentTID(),
           static_cast<int>(stream.getSize()), parameters.clientSequenceNr);
-      return 0;
+      return PAYLOAD_NOT_DECODED;
     }
     invoker.setResponseData(parameters.keeper, parameters.clientSequenceNr,
                             parameters.xpbSequenceNr);

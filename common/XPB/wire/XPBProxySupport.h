@@ -12,39 +12,42 @@ namespace XPBWire {
 int const PROXY_INTERNAL_EVENT = 103;
 
 // The last request that a proxy handled on the calling thread: its id, and whether it was
-// left unsent for want of a peer (the client was not connected, or the peer was already
-// gone when the request was sent, before the client heard of it). The client
-// implementation (common/XPB/core/TRealXPBImplementation.h) clears it before it runs a
-// request on the bus thread and reads it afterwards: a sent request is recorded under its
-// id, an unsent one is answered with a "not connected" failure.
+// left unsent and why: for want of a peer (the client was not connected, or the peer was
+// already gone when the request was sent, before the client heard of it), or because an
+// argument could not be stored. The client implementation
+// (common/XPB/core/TRealXPBImplementation.h) clears it before it runs a request on the bus
+// thread and reads it afterwards: a sent request is recorded under its id, an unsent one is
+// answered at once with a failure of that reason.
 struct SUnsentRequest {
   bool unsent = false;
   unsigned int methodId = 0;
+  XPB::ResultType reason = XPB::RESULT_NOT_CONNECTED;
 };
 inline SUnsentRequest& unsentRequest() {
   static thread_local SUnsentRequest request;
   return request;
 }
 
+// Marks the request of the calling thread unsent; -1.
+inline int leaveUnsent(XPB::ResultType reason) {
+  unsentRequest().unsent = true;
+  unsentRequest().reason = reason;
+  return -1;
+}
+
 // Sends request `methodId` with the arguments that `writeArguments(CXPBOStream&)` writes.
-// The bus sequence number of the sent request, or -1 when it was not sent: no peer, or an
-// argument could not be stored.
+// The bus sequence number of the sent request, or -1 when it was not sent: no peer
+// (RESULT_NOT_CONNECTED), or an argument could not be stored (RESULT_INVALID_PARAMETER).
 template <typename WriteArguments>
 int sendRequest(CXPBClient& client, unsigned int methodId, WriteArguments writeArguments) {
   unsentRequest().methodId = methodId;
-  if (!client.isConnected()) {
-    unsentRequest().unsent = true;
-    return -1;
-  }
+  if (!client.isConnected()) return leaveUnsent(XPB::RESULT_NOT_CONNECTED);
   CXPBOStream stream(client.getChannel(), client.getSocket(), client.getStreamArg(),
                      XPB::REQUEST_TYPE_REQUEST, XPB::COMMAND_INVOKE, methodId,
                      client.getSourceParty(), client.getTargetParty(), 0);
   writeArguments(stream);
-  if (!stream.isGood()) return -1;
-  if (stream.send(-1) == -1) {
-    unsentRequest().unsent = true;
-    return -1;
-  }
+  if (!stream.isGood()) return leaveUnsent(XPB::RESULT_INVALID_PARAMETER);
+  if (stream.send(-1) == -1) return leaveUnsent(XPB::RESULT_NOT_CONNECTED);
   return stream.getSequenceNr();
 }
 

@@ -79,6 +79,37 @@ TEST(CKXThreadCtrlTest, DetachedThreadRunsAndCannotBeJoined) {
   }
 }
 
+// A joinable thread given up while it runs, or after it ended, cleans up by itself: it
+// leaves the table (ESRCH) without anyone joining it.
+TEST(CKXThreadCtrlTest, ThreadDetachedLaterLeavesWithoutAJoin) {
+  for (bool const whileRunning : {true, false}) {
+    SCOPED_TRACE(whileRunning ? "detached while it runs" : "detached after its body ended");
+    CRecorder runnable(whileRunning);
+    int const id = CKXThreadCtrl::startThread(runnable, false, CKXThreadCtrl::DEFAULTPRIORITY,
+                                              CKXThreadCtrl::DEFAULTSTACKSIZE);
+    ASSERT_NE(0, id);
+    if (!whileRunning) {
+      while (runnable.mRuns.load() == 0) KXOperatingSystem::sleepMs(1);
+    }
+    EXPECT_EQ(0, CKXThreadCtrl::detach(id));
+    // Given up once only; a thread that had ended may have left the table already.
+    int const again = CKXThreadCtrl::detach(id);
+    if (whileRunning) {
+      EXPECT_EQ(EINVAL, again);
+    } else {
+      EXPECT_TRUE(again == EINVAL || again == ESRCH) << again;
+    }
+    runnable.release();
+    int joined = EINVAL;
+    while (joined == EINVAL) {
+      joined = CKXThreadCtrl::join(id, 0);
+      if (joined == EINVAL) KXOperatingSystem::sleepMs(1);
+    }
+    EXPECT_EQ(ESRCH, joined);
+  }
+  EXPECT_EQ(ESRCH, CKXThreadCtrl::detach(0));
+}
+
 TEST(CKXThreadCtrlTest, NamesAStartedThreadCutTo15Bytes) {
   CRecorder runnable(true);
   int const id = CKXThreadCtrl::startThread(runnable, false, CKXThreadCtrl::DEFAULTPRIORITY,

@@ -176,6 +176,39 @@ TEST_F(BPCRequestsTest, WithoutPeersNothingIsSentAndBoolMethodsAnswerFalse) {
   for (SRow const& row : rows()) EXPECT_EQ(0, countOf(*row.peer, row.requestId)) << row.name;
 }
 
+// Every element reaches the item check: one that is no object is left out with its warning,
+// and the rest is sent.
+TEST_F(BPCRequestsTest, MenuElementsThatAreNoObjectsAreLeftOut) {
+  upAll();
+  mPlugin = embedBPC();
+  testhost::CJSObject* item = mBrowser.newObject();
+  item->set("name", "Close");
+  item->set("enabled", false);
+  testhost::CJSArray* items = mBrowser.newArray();
+  items->push(CVariant(7));
+  items->push(CVariant(item));
+  items->push(CVariant("Reload"));
+  bool succeeded = false;
+  call(mPlugin, "setBrowserOptionsMenu", {"Menu", CVariant(items), CVariant(newCallback())},
+       &succeeded);
+  EXPECT_TRUE(succeeded);
+  for (int bad : {0, 2}) {
+    EXPECT_TRUE(mTrace.containsText("Vor_FK_BPC Unable to get enabled state for menu item #" +
+                                    std::to_string(bad) + " of #3. Item ignored."))
+        << bad;
+  }
+  idle();
+  CXPBIStream in;
+  ASSERT_TRUE(lastRequest(mController, BpcPluginContoller::UPD_ID_requestSetOtpionsMenu, in));
+  int pluginId = 0;
+  CKXString title;
+  TKXVector<FennickTypes::BrowserOptionsMenuParams_t> sent;
+  BpcPluginContollerServiceCodec::readRequestSetOtpionsMenu(in, pluginId, title, sent);
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_STREQ("Close", sent.get(0)->itemName.c_str());
+  EXPECT_FALSE(sent.get(0)->itemEnabled);
+}
+
 TEST_F(BPCRequestsTest, AnAppsIconOutsideTheSandboxIsNotSent) {
   upAll();
   mPlugin = embedBPC();

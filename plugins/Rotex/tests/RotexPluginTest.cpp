@@ -212,6 +212,40 @@ TEST_F(RotexPluginTest, ForwardingSendsTheWholeListOrNothing) {
   }
 }
 
+// Each element reaches the plugin's own check: one that is no object has no key field.
+TEST_F(RotexPluginTest, AnElementThatIsNoObjectStopsTheWalkAndNothingIsSent) {
+  upControls();
+  embedPagingButton();
+  settleAll();
+  std::pair<char const*, char const*> const forwarders[] = {{"forwardHardKeys", "hardKey"},
+                                                            {"forwardMFLKeys", "mflKey"},
+                                                            {"forwardDriveShifts", "rotexShift"}};
+  for (auto const& forwarder : forwarders) {
+    for (CVariant const& element : {CVariant(5), CVariant("5"), CVariant(true), CVariant()}) {
+      SCOPED_TRACE(forwarder.first);
+      mTrace.clear();
+      controls().clearRequests();
+      testhost::CJSObject* good = mBrowser.newObject();
+      good->set(forwarder.second, CVariant(3));
+      good->set("forward", CVariant(true));
+      testhost::CJSArray* array = mBrowser.newArray();
+      array->push(CVariant(good));
+      array->push(element);
+      bool succeeded = false;
+      EXPECT_EQ(CVariant(false), call(mPlugin, forwarder.first, {CVariant(array)}, &succeeded));
+      EXPECT_TRUE(succeeded);
+      idle();
+      EXPECT_TRUE(mTrace.containsText(std::string("Vor_FK_Rotex EventForwardInfoArray item #1 "
+                                                  "missing valid field '") +
+                                      forwarder.second + "'. Processing aborted"));
+      EXPECT_TRUE(mTrace.containsText(
+          "Vor_FK_Rotex Some of EventForwardInfoArray input paramters was invalid. Only 1 of 2 "
+          "items are valid"));
+      EXPECT_EQ(0, controls().getRequestCount());
+    }
+  }
+}
+
 TEST_F(RotexPluginTest, WithoutPeersNothingIsSent) {
   useVirtualTime();
   embedPagingButton();

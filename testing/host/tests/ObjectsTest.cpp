@@ -1,8 +1,11 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "testing/host/CJSFunction.h"
+#include "testing/host/CJSObject.h"
 #include "testing/host/CTestBrowser.h"
 
 namespace testhost {
@@ -137,6 +140,36 @@ TEST_F(BrowserObjects, ReleaseVariantValueFreesTextAndObjectAndLeavesVoid) {
   EXPECT_TRUE(browser.leaks().empty());
   ASSERT_EQ(browser.violations().size(), 1u);
   EXPECT_NE(browser.violations()[0].find("that NPN_MemAlloc did not allocate"), std::string::npos);
+}
+
+// The leak check at the browser's end shows what the plugin still holds, and only that: page
+// objects holding each other (a function that got itself as its arguments, an object that is
+// its own member) go with the page.
+TEST(BrowserEnd, PageObjectsHoldingEachOtherAreNoLeaks) {
+  CTestBrowser browser;
+  CJSFunction* callback = browser.newFunction();
+  {
+    CVariant const self(static_cast<NPObject*>(callback));
+    ASSERT_TRUE(browser.callDefault(callback, {self, self}));
+  }
+  CJSObject* object = browser.newObject();
+  object->set("self", CVariant(static_cast<NPObject*>(object)));
+  callback->set("object", CVariant(static_cast<NPObject*>(object)));
+  callback->setResult(CVariant(static_cast<NPObject*>(callback)));
+}
+
+TEST(BrowserEnd, APageObjectThePluginStillHoldsIsALeak) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        CTestBrowser browser;
+        CJSFunction* callback = browser.newFunction();
+        {
+          CVariant const self(static_cast<NPObject*>(callback));
+          browser.callDefault(callback, {self});
+        }
+        browser.functionTable()->retainobject(callback);  // as a plugin that never lets go
+      },
+      "is still referenced");
 }
 
 }  // namespace

@@ -183,6 +183,22 @@ TEST_F(PropertyNotificationTest, PageCallWhoseCallbackFreesTheObjectReturnsSafel
   EXPECT_FALSE(mPluginAlive);
 }
 
+// None can be delivered once the instance is gone: its end releases every callback, so that a
+// plugin object that is its own callback dies with the page's last reference.
+TEST_F(PropertyNotificationTest, TheInstancesEndReleasesEveryCallback) {
+  CJSFunction* callback = mBrowser.newFunction();
+  ASSERT_TRUE(call("addNotificationOnEvent", {CVariant("e"), mPageObject}));
+  ASSERT_TRUE(call("addNotificationOnPropertyUpdate", {CVariant("x"), mPageObject}));
+  addOnEvent("e", callback);
+  uint32_t const held = callback->referenceCount;
+  destroyInstance();
+  EXPECT_EQ(held - 1, callback->referenceCount);
+  EXPECT_TRUE(mPluginAlive);  // the page still holds the object
+  mPageObject = CVariant();
+  mPluginObject = nullptr;
+  EXPECT_FALSE(mPluginAlive);
+}
+
 TEST_F(PropertyNotificationTest, VectorPropertyIsAPageArray) {
   TKXVector<CObjectWrapper> list;
   list.push_back(CObjectWrapper(instance(), mBrowser.newObject()));

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -106,6 +109,59 @@ TEST_F(ClientBaseTest, ResponseReachesOnlyItsRequesterOnce) {
                                "processResponse",
                                "Vor_FK_XPB Response processor is null for request with XPB "
                                "SeqNr=5"));
+}
+
+// An invoker that goes with requests outstanding, sent before or after it left: their late
+// answers are dropped with a message, not an error, and reach no processor. Each record goes
+// with its answer; an answer without one keeps its error.
+TEST_F(ClientBaseTest, AnswersAfterTheirProcessorLeftAreDroppedWithAMessage) {
+  SFakeInvoker stays(client, log, "stays");
+  stays.handle(RESPONSE_CALLBACK, kResponse);
+  stays.handle(REQUEST_FAILED_CALLBACK, ALL_REQUESTS_FAILED_ID);
+  CXPBRequestContainer container;
+  {
+    SFakeInvoker gone(client, log, "gone");
+    gone.handle(RESPONSE_CALLBACK, kResponse);
+    client.putSequenceNrMap(5, CRequestData(1, 5, gone.processor.get()),
+                            gone.processor->getSerial(), 3);
+    container.setData(nullptr, 2, -1, gone.processor.get());
+  }
+  // Sent by the bus thread after its invoker went.
+  client.putSequenceNrMap(6, CRequestData(2, 6, container.getResponseProcessor()),
+                          container.getResponseProcessorSerial(), 3);
+  client.putSequenceNrMap(7, CRequestData(3, 7, container.getResponseProcessor()),
+                          container.getResponseProcessorSerial(), 3);
+
+  CKXTraceCapture capture;
+  deliver(0x202, kResponse, 5, {1});
+  deliver(0x202, kResponse, 6, {1});
+  client.componentDisconnected();  // no failure for a processor that left
+  EXPECT_EQ(0u, log.size());
+  for (int sequenceNr : {5, 6}) {
+    EXPECT_TRUE(capture.contains(
+        KXTrace::LEVEL_MESSAGE, "online_Fennick_common_XPB_CXPBClientBase", "processResponse",
+        "Vor_FK_XPB Response processor is already removed for request with XPB SeqNr=" +
+            std::to_string(sequenceNr)));
+  }
+  for (SKXTraceLine const& line : capture.lines()) {
+    EXPECT_EQ(KXTrace::LEVEL_MESSAGE, line.level) << line.text;
+  }
+
+  deliver(0x202, kResponse, 5, {1});
+  deliver(0x202, kResponse, 7, {1});  // dropped with the disconnection
+  EXPECT_EQ(1u, capture.count("Vor_FK_XPB Response processor is null for request with XPB "
+                              "SeqNr=5"));
+  EXPECT_EQ(1u, capture.count("Vor_FK_XPB Response processor is null for request with XPB "
+                              "SeqNr=7"));
+  EXPECT_EQ(0u, log.size());
+
+  // Its failure reaches the others as one of no request of theirs.
+  client.putSequenceNrMap(8, CRequestData(4, 8, container.getResponseProcessor()),
+                          container.getResponseProcessorSerial(), 3);
+  deliver(XPB::RESULT_TIMEOUT, 3, 8);
+  ASSERT_EQ(1u, log.size());
+  EXPECT_EQ("stays", log.all()[0].tag);
+  EXPECT_EQ(-1, log.all()[0].parameters.clientSequenceNr);
 }
 
 TEST_F(ClientBaseTest, RequestFailureReachesEveryProcessorInRegistrationOrder) {
@@ -356,47 +412,66 @@ TEST_F(ClientBaseTest, NewProcessorAtTheAddressOfARemovedOneGetsNoneOfItsAnswers
 
 // --- the replay mend ---
 
-// Fails the test when two deliveries run inside it at the same time.
-class COverlapDetector : public CXPBMethodWrapperBase {
- public:
-  explicit COverlapDetector(std::function<void()> onFirst) : mOnFirst(std::move(onFirst)) {}
-  int invoke() override { return -1; }
-  int invoke(CXPBIStream&, NXPBCommonHelpers::COptionalXPBResponseParameters&) override {
-    if (mInside.fetch_add(1) != 0) overlapped = true;
-    int const call = calls.fetch_add(1);
-    if (call == 0 && mOnFirst) mOnFirst();
-    mInside.fetch_sub(1);
-    return 0;
-  }
-  std::atomic<bool> overlapped{false};
-  std::atomic<int> calls{0};
-
- private:
-  std::function<void()> mOnFirst;
-  std::atomic<int> mInside{0};
-};
-
-TEST_F(ClientBaseTest, ReplayNeverOverlapsADispatchToTheSameProcessor) {
+// A replayed handler runs without the client's lock, so it may call back into its client.
+TEST_F(ClientBaseTest, ReplayedHandlerMayCallBackIntoItsClient) {
   SFakeInvoker first(client, log, "first");
   first.handle(ATTRIBUTE_UPDATE_CALLBACK, kAttribute);
   client.setNotification(first.processor.get(), kAttribute);
   deliver(0x202, kAttribute, 0, {1});
 
-  std::thread busThread;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool subscribed = false;
+  bool calledBack = false;
+  std::thread caller;
   CCallbacksMap map;
-  COverlapDetector* detector = new COverlapDetector([&] {
-    // While the replay runs, the bus thread dispatches to the same processor.
-    busThread = std::thread([&] { deliver(0x202, kAttribute, 0, {2}); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  COverlapDetector* handler = new COverlapDetector([&] {
+    // What a handler that calls back into its client does, from a helper thread so that a
+    // lock held around the handler shows as a timeout instead of a hang.
+    caller = std::thread([&] {
+      client.setNotification(first.processor.get(), kInformation);
+      std::lock_guard<std::mutex> lock(mutex);
+      subscribed = true;
+      changed.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    calledBack = changed.wait_for(lock, std::chrono::seconds(2), [&] { return subscribed; });
   });
-  map.addCallback(ATTRIBUTE_UPDATE_CALLBACK, kAttribute, detector, true, true, false);
-  {
-    CXPBResponseProcessor second(map, &client);
-    client.setNotification(&second, kAttribute);  // replays on this thread
-    busThread.join();
-    EXPECT_EQ(2, detector->calls.load());
-    EXPECT_FALSE(detector->overlapped.load());
-  }
+  map.addCallback(ATTRIBUTE_UPDATE_CALLBACK, kAttribute, handler, true, true, false);
+  CXPBResponseProcessor second(map, &client);
+  client.setNotification(&second, kAttribute);  // the fake's bus thread is this one
+  caller.join();
+  EXPECT_EQ(1, handler->calls.load());
+  EXPECT_TRUE(calledBack);
+}
+
+// Removing a processor while its replayed handler runs waits until the handler has returned,
+// so that the handler is never deleted under it.
+TEST_F(ClientBaseTest, RemovingAProcessorWaitsForItsReplay) {
+  SFakeInvoker first(client, log, "first");
+  first.handle(ATTRIBUTE_UPDATE_CALLBACK, kAttribute);
+  client.setNotification(first.processor.get(), kAttribute);
+  deliver(0x202, kAttribute, 0, {1});
+
+  std::atomic<bool> removed{false};
+  bool removedDuringTheHandler = true;
+  std::thread remover;
+  CCallbacksMap map;
+  CXPBResponseProcessor* second = new CXPBResponseProcessor(map, &client);
+  COverlapDetector* handler = new COverlapDetector([&] {
+    remover = std::thread([&] {
+      delete second;
+      removed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    removedDuringTheHandler = removed.load();
+  });
+  map.addCallback(ATTRIBUTE_UPDATE_CALLBACK, kAttribute, handler, true, true, false);
+  client.setNotification(second, kAttribute);
+  remover.join();
+  EXPECT_EQ(1, handler->calls.load());
+  EXPECT_FALSE(removedDuringTheHandler);
+  EXPECT_TRUE(removed.load());
 }
 
 // --- response processor ---

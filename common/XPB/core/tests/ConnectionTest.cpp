@@ -344,7 +344,8 @@ TEST_F(ConnectionTest, BusThreadThatDoesNotEndKeepsItsClientsAlive) {
   ASSERT_TRUE(hold.hold(latch));
   ASSERT_TRUE(latch.waitHeld(5000));
   CKXTraceCapture capture;
-  std::string const tid = std::to_string(connection->getXPBThreadID());
+  int const id = connection->getXPBThreadID();
+  std::string const tid = std::to_string(id);
   {
     CKXVirtualTime time;
     connection->stopConnection(0);
@@ -352,16 +353,54 @@ TEST_F(ConnectionTest, BusThreadThatDoesNotEndKeepsItsClientsAlive) {
               time.sleeps().size());
   }
   EXPECT_TRUE(connection->isThreadAbandoned());
+  // Given up: detached, so that it cleans up by itself whenever it ends.
+  EXPECT_EQ(EINVAL, CKXThreadCtrl::join(id, 1));
   EXPECT_TRUE(capture.containsText(
       "Vor_FK_XPB XPB thread <Fennick> has not finished within 5000 ms, tid = " + tid));
   EXPECT_FALSE(capture.containsText("Vor_FK_XPB XPB thread <Fennick> has finished, tid = " + tid));
-  // Once the thread has ended, deletion joins it and frees everything (LeakSanitizer).
+  // Once the thread has ended, deletion frees everything (LeakSanitizer).
   latch.release();
   ASSERT_TRUE(waitFor([&] { return !connection->isRunning(); }));
   connection->removeClient(hold);
   connection.reset();
   EXPECT_FALSE(capture.containsText(
       "Vor_FK_XPB XPB thread <Fennick> still runs, clients are not deleted, tid = " + tid));
+}
+
+// A cached value replayed to a new subscriber runs on the bus thread: although its handler
+// runs without the client's lock, it never overlaps a dispatch to the same processor.
+TEST_F(ConnectionTest, ReplayNeverOverlapsADispatchToTheSameProcessor) {
+  ASSERT_TRUE(service.up());
+  CXPBClientConnection connection("Fennick");
+  TXPBClient<CTestXPBProxy>& client = *connection.getXPBClient<CTestXPBProxy>();
+  connection.runConnection();
+  ASSERT_TRUE(waitFor([&] { return client.isXPBConnected(); }));
+  SFakeInvoker first(client, log, "first");
+  first.handle(ATTRIBUTE_UPDATE_CALLBACK, CoreTest::UPD_ID_Level);
+  client.setNotification(first.processor.get(), CoreTest::UPD_ID_Level);
+  ASSERT_TRUE(service.waitForSubscription(CoreTest::UPD_ID_Level, 5000));
+  CXPBOStream value;
+  value.write(1);
+  service.setAttribute(CoreTest::UPD_ID_Level, value);
+  ASSERT_TRUE(waitFor([&] { return log.size() == 1; }));
+
+  CTestLatch latch;
+  CCallbacksMap map;
+  COverlapDetector* detector = new COverlapDetector([&] { latch.pass(); });
+  map.addCallback(ATTRIBUTE_UPDATE_CALLBACK, CoreTest::UPD_ID_Level, detector, true, true, false);
+  {
+    CXPBResponseProcessor second(map, &client);
+    client.setNotification(&second, CoreTest::UPD_ID_Level);
+    bool const held = latch.waitHeld(5000);  // the replay, inside its handler
+    CXPBOStream next;
+    next.write(2);
+    service.setAttribute(CoreTest::UPD_ID_Level, next);
+    latch.release();
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(waitFor([&] { return detector->calls.load() == 2; }));
+    EXPECT_FALSE(detector->overlapped.load());
+  }
+  connection.stopConnection(0);
 }
 
 // Requests, answers, subscriptions and peer up and down from several threads at once.

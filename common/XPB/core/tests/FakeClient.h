@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,6 +81,27 @@ class CLoggingListener : public IXPBComponentConnectionListener {
  private:
   CEventLog& mLog;
   std::string mName;
+};
+
+// A response wrapper that counts its calls, notes when two run inside it at once, and runs a
+// hook inside the first.
+class COverlapDetector : public CXPBMethodWrapperBase {
+ public:
+  explicit COverlapDetector(std::function<void()> onFirst) : mOnFirst(std::move(onFirst)) {}
+  int invoke() override { return -1; }
+  int invoke(CXPBIStream&, NXPBCommonHelpers::COptionalXPBResponseParameters&) override {
+    if (mInside.fetch_add(1) != 0) overlapped = true;
+    int const call = calls.fetch_add(1);
+    if (call == 0 && mOnFirst) mOnFirst();
+    mInside.fetch_sub(1);
+    return 0;
+  }
+  std::atomic<bool> overlapped{false};
+  std::atomic<int> calls{0};
+
+ private:
+  std::function<void()> mOnFirst;
+  std::atomic<int> mInside{0};
 };
 
 // What an invoker holds: its callbacks map and its processor on a client.

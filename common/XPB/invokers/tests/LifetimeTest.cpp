@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+#include "common/Framework/CPluginThreadCalls.h"
+#include "common/Framework/CScriptableObjectBase.h"
 #include "common/XPB/invokers/tests/RoadFixture.h"
 #include "platform/kx/testing/CKXVirtualTime.h"
 #include "platform/xpb/CXPBOStream.h"
@@ -136,26 +138,45 @@ TEST_F(LifetimeTest, PromptBusThreadHandlerLetsDestroyReturnAtOnce) {
   for (SKXSleep const& sleep : time.sleeps()) EXPECT_NE(mPluginThread, sleep.threadId);
 }
 
-// A host that drops queued calls of a destroyed instance (as browsers do): the instance frees
-// the hand-offs still outstanding when it goes, so nothing leaks.
+// A host that drops queued calls of a destroyed instance (as browsers do) and one that still
+// runs them: the instance frees the hand-offs still outstanding when it goes, so after many
+// instances' ends the table of outstanding calls is back where it began and no handler ran.
 TEST_F(LifetimeTest, HandOffsTheHostDropsAreFreedWithTheirInstance) {
-  start([](testhost::CTestBrowser& browser) {
-    browser.setAsyncPolicy(testhost::CTestBrowser::EAsyncPolicy::Drop);
-  });
+  start();
   bringUp();
   mService.respondTo(P::REQUEST_ECHO, P::RESPONSE_ECHO, echoPayload(1, "dropped"));
-  CInvokerTestTarget* target = new CInvokerTestTarget(instance(), false);
-  target->registerAll();
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_GT(target->invoker().callRequest(&P::requestEcho, i, CKXString("x")), 0);
+  settle();
+  size_t const outstandingBefore = CPluginThreadCalls::outstandingCount();
+  typedef testhost::CTestBrowser::EAsyncPolicy Policy;
+  for (Policy const policy : {Policy::Drop, Policy::Run}) {
+    // No SCOPED_TRACE: its storage lives where the leak check below does not look.
+    char const* const label = policy == Policy::Drop ? "Drop" : "Run";
+    mBrowser.setAsyncPolicy(policy);
+    testhost::CTestBrowser::SAsyncStats const before = mBrowser.asyncStats();
+    int const instances = 8;
+    for (int n = 0; n < instances; ++n) {
+      testhost::CVariant const page = embed(kInvokerTestMimeType);
+      testhost::CTestInstance* embedded = lastInstance();
+      CScriptableObjectBase* object = CScriptableObjectBase::dynamicCast(page.toObject());
+      ASSERT_NE(nullptr, object);
+      CInvokerTestTarget* target = new CInvokerTestTarget(object->getInstance(), false);
+      target->registerAll();
+      for (int i = 0; i < 3; ++i) {
+        ASSERT_GT(target->invoker().callRequest(&P::requestEcho, i, CKXString("x")), 0);
+      }
+      idle();
+      ASSERT_EQ(3u, mBrowser.pendingAsyncCalls()) << label;
+      embedded->destroy();
+      mBrowser.pump();
+      EXPECT_EQ(0u, target->count("echo")) << label;
+      delete target;
+    }
+    EXPECT_EQ(outstandingBefore, CPluginThreadCalls::outstandingCount()) << label;
+    testhost::CTestBrowser::SAsyncStats const after = mBrowser.asyncStats();
+    size_t const handedOver =
+        policy == Policy::Drop ? after.dropped - before.dropped : after.run - before.run;
+    EXPECT_EQ(3u * instances, handedOver) << label;
   }
-  idle();
-  ASSERT_EQ(3u, mBrowser.pendingAsyncCalls());
-  removeEmbed();
-  mBrowser.pump();
-  EXPECT_EQ(3u, mBrowser.asyncStats().dropped);
-  EXPECT_EQ(0u, target->count("echo"));
-  delete target;
 #if defined(__SANITIZE_ADDRESS__)
   EXPECT_EQ(0, __lsan_do_recoverable_leak_check());
 #endif

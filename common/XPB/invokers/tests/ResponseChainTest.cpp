@@ -79,22 +79,27 @@ Bytes raw(std::initializer_list<unsigned char> values) {
   return Bytes(values);
 }
 
-// Delivers one message to a new wrapper of `handler` on the delivering thread (direct call).
+typedef std::function<int(SRecorder&, CXPBIStream&,
+                          NXPBCommonHelpers::COptionalXPBResponseParameters&)>
+    Delivery;
+
+// Delivers one message to a new wrapper of `handler` on the delivering thread (direct call);
+// what the wrapper's invoke returned.
 template <class... A>
-std::function<void(SRecorder&, CXPBIStream&, NXPBCommonHelpers::COptionalXPBResponseParameters&)>
-to(void (SRecorder::*handler)(A...)) {
+Delivery to(void (SRecorder::*handler)(A...)) {
   return [handler](SRecorder& recorder, CXPBIStream& stream,
                    NXPBCommonHelpers::COptionalXPBResponseParameters& parameters) {
     TXPBResponseMethodWrapper<SRecorder, void, A...> wrapper(recorder, handler,
                                                              CPluginInstanceProxy(testPlugin()));
-    EXPECT_EQ(0, wrapper.invoke(stream, parameters));
+    return wrapper.invoke(stream, parameters);
   };
 }
 
+int const kNotDecoded = CXPBMethodWrapperBase::PAYLOAD_NOT_DECODED;
+
 struct SChainCase {
   char const* name;
-  std::function<void(SRecorder&, CXPBIStream&, NXPBCommonHelpers::COptionalXPBResponseParameters&)>
-      deliver;
+  Delivery deliver;
   Bytes payload;
   bool inError;
   bool called;
@@ -146,7 +151,8 @@ TEST(ResponseChainTest, PayloadsDecodeIntoHandlerArguments) {
     parameters.updateId = 3;
     parameters.resultCode = 0x205;
     parameters.dataState = XPB::DATA_STATE_INVALID;
-    c.deliver(recorder, stream, parameters);
+    // Every message that reaches no handler here did not decode, and says so.
+    EXPECT_EQ(c.called ? 0 : kNotDecoded, c.deliver(recorder, stream, parameters));
     EXPECT_EQ(c.called ? 1 : 0, recorder.calls);
     EXPECT_EQ(c.arguments, recorder.arguments);
   }
@@ -161,7 +167,7 @@ TEST(ResponseChainTest, UndecodablePayloadIsLoggedWithItsSize) {
   NXPBCommonHelpers::COptionalXPBResponseParameters parameters;
   parameters.callInPluginThread = false;
   parameters.clientSequenceNr = 12;
-  to (&SRecorder::threeInts)(recorder, stream, parameters);
+  EXPECT_EQ(kNotDecoded, to(&SRecorder::threeInts)(recorder, stream, parameters));
   std::string const expected = "Vor_FK_XPB TXPBResponseMethodWrapper::invoke() failed, pid: " +
                                std::to_string(KXOperatingSystem::getCurrentPID()) +
                                ", tid: " + std::to_string(KXOperatingSystem::getCurrentTID()) +
@@ -192,9 +198,7 @@ TEST(ResponseChainTest, ValidDeliveryUpdatesTheInvokersNumbersAndAnInvalidOneDoe
 
 TEST(ResponseChainTest, EachFormWarnsWhenItsInstanceIsGone) {
   struct SFormCase {
-    std::function<void(SRecorder&, CXPBIStream&,
-                       NXPBCommonHelpers::COptionalXPBResponseParameters&)>
-        deliver;
+    Delivery deliver;
     Bytes payload;
     char const* text;
   };
@@ -216,7 +220,7 @@ TEST(ResponseChainTest, EachFormWarnsWhenItsInstanceIsGone) {
     CXPBIStream stream;
     if (!c.payload.empty()) stream.load(c.payload.data(), static_cast<unsigned>(c.payload.size()));
     NXPBCommonHelpers::COptionalXPBResponseParameters parameters;  // plugin thread asked for
-    c.deliver(recorder, stream, parameters);
+    EXPECT_EQ(0, c.deliver(recorder, stream, parameters));         // decoded, but for no one
     char expected[300];
     snprintf(expected, sizeof(expected), c.text, KXOperatingSystem::getCurrentPID(),
              KXOperatingSystem::getCurrentTID());
@@ -235,7 +239,7 @@ TEST(ResponseChainTest, DirectCallWithoutHandlerIsAnError) {
   NXPBCommonHelpers::COptionalXPBResponseParameters parameters;
   parameters.callInPluginThread = false;
   void (SRecorder::*none)(unsigned int, int, int) = nullptr;
-  to(none)(recorder, stream, parameters);
+  EXPECT_EQ(0, to(none)(recorder, stream, parameters));
   EXPECT_TRUE(
       trace.containsText("Vor_FK_XPB TXPBResponseMethodCaller::callMethod() method is null, pid=" +
                          std::to_string(KXOperatingSystem::getCurrentPID()) +

@@ -2,6 +2,8 @@
 // to the test service, and answers back to the handlers on the plugin thread.
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -85,6 +87,91 @@ TEST_F(RoadTest, RequestWhileDisconnectedFailsToItsRequesterOnly) {
   EXPECT_EQ(number, failed.clientSequenceNr);
   EXPECT_EQ(0u, other.count("failed"));
   EXPECT_EQ(0, mService.getRequestCount());
+}
+
+// A text longer than a bus stream may hold cannot be encoded: the request is never sent and
+// its requester alone hears of it as a failure, "invalid parameter" (4).
+TEST_F(RoadTest, RequestThatCannotBeEncodedFailsToItsRequesterOnly) {
+  bringUp();
+  CInvokerTestTarget requester(instance(), false);
+  CInvokerTestTarget other(instance(), false);
+  requester.registerAll();
+  other.registerAll();
+  unsigned int const length = CXPBStreamBase::DEFAULT_CAPACITY_LIMIT;
+  CKXString text(length);
+  ASSERT_NE(nullptr, text.getBuffer());
+  memset(text.getBuffer(), 'x', length);
+  ASSERT_TRUE(text.charConstruct(text.getBuffer(), length, 0));
+
+  int const number = requester.invoker().callRequest(&P::requestEcho, 5, text);
+  ASSERT_GT(number, 0);
+  ASSERT_TRUE(pumpUntil([&] { return requester.count("failed") == 1; }));
+  idle();
+  mBrowser.pump();
+
+  SHandled const failed = requester.handled()[0];
+  EXPECT_EQ("0,4", failed.arguments);  // request 0, invalid parameter
+  EXPECT_EQ(number, failed.clientSequenceNr);
+  EXPECT_EQ(1u, requester.count("failed"));
+  EXPECT_EQ(0u, other.count("failed"));
+  EXPECT_EQ(0, mService.getRequestCount());
+}
+
+// An answer that does not decode still answers its request: the requester alone gets a
+// request failure, "invalid data" (0x201), and the answer's handler is not called. An
+// information that does not decode is dropped: no handler, no failure.
+TEST_F(RoadTest, AnswerThatDoesNotDecodeFailsItsRequestAtTheRequesterOnly) {
+  struct SGarbled {
+    char const* name;
+    std::function<void(CXPBOStream&)> write;  // in place of (int, text)
+  };
+  SGarbled const cases[] = {
+      {"empty", [](CXPBOStream&) {}},
+      {"cut inside its text",
+       [](CXPBOStream& s) {
+         s.write(7);
+         s.write(10u);
+         s.write("abc", 3);
+       }},
+      {"short of its last field", [](CXPBOStream& s) { s.write(7); }},
+      {"text length 0xFFFFFFF0",
+       [](CXPBOStream& s) {
+         s.write(7);
+         s.write(0xFFFFFFF0u);
+         s.write("abcd", 4);
+       }},
+  };
+  bringUp();
+  CInvokerTestTarget requester(instance(), false);
+  CInvokerTestTarget other(instance(), false);
+  requester.registerAll();
+  other.registerAll();
+  ASSERT_TRUE(mService.waitForSubscription(P::INFORMATION_NEWS, 5000));
+  size_t failures = 0;
+  // No SCOPED_TRACE: its per-thread record would count as a leak in a later test's check.
+  for (SGarbled const& c : cases) {
+    CXPBOStream payload;
+    c.write(payload);
+    mService.respondTo(P::REQUEST_ECHO, P::RESPONSE_ECHO, payload);
+    int const number = requester.invoker().callRequest(&P::requestEcho, 1, CKXString("ask"));
+    ASSERT_GT(number, 0) << c.name;
+    ASSERT_TRUE(pumpUntil([&] { return requester.count("failed") == failures + 1; })) << c.name;
+    ++failures;
+    SHandled const failed = requester.handled().back();
+    EXPECT_EQ("0,513", failed.arguments) << c.name;  // request 0, invalid data
+    EXPECT_EQ(number, failed.clientSequenceNr) << c.name;
+  }
+  CXPBOStream cutNews;  // a text of 9 bytes with 3 of them there
+  cutNews.write(10u);
+  cutNews.write("abc", 3);
+  EXPECT_EQ(1, mService.inform(P::INFORMATION_NEWS, cutNews));
+  idle();
+  mBrowser.pump();
+  EXPECT_EQ(failures, requester.count("failed"));
+  EXPECT_EQ(0u, requester.count("echo"));
+  EXPECT_EQ(0u, requester.count("news"));
+  EXPECT_EQ(0u, other.count("failed"));
+  EXPECT_EQ(0u, other.count("news"));
 }
 
 TEST_F(RoadTest, InformationsAndAttributeUpdatesReachSubscribersOnThePluginThread) {

@@ -1,0 +1,22 @@
+#include "common/Framework/CPageArray.h"
+
+CObjectWrapper CPageArray::objectAt(int index) const {
+  CObjectWrapper element;
+  if (index < 0 || index >= mLength || !mArray.getProperty(index, element)) {
+    return CObjectWrapper();
+  }
+  return element;
+}
+
+bool TValueConverter<CPageArray>::convertValue(CPluginInstanceProxy const& instance,
+                                               NPVariant const* from, CPageArray& to) {
+  CObjectWrapper array;
+  int length = 0;
+  if (from == nullptr || !TValueConverter<CObjectWrapper>::convertValue(instance, from, array) ||
+      !readArrayLikeLength(array, length)) {
+    return false;
+  }
+  to.mArray = array;
+  to.mLength = length;
+  return true;
+}
