@@ -118,7 +118,8 @@ def scope_spelling(path, line):
     if define:
         if define.group(1) == "KX_TRACE_PATH":
             if path.endswith((".h", ".hpp")):
-                return "a header defines KX_TRACE_PATH: only the source file that opens the scopes does"
+                return ("a header defines KX_TRACE_PATH: only the source file that opens the "
+                        "scopes does")
         elif SCOPE_MACRO.search(define.group(2)):
             return "a scope alias of its own: use KX_SCOPE(method) on the file's KX_TRACE_PATH"
     return None

@@ -59,7 +59,8 @@ class CheckLayeringTest(unittest.TestCase):
 
     def test_a_trace_scope_spelled_another_way_fails(self):
         for path, text, problem in [
-            ("plugins/X/CPX.cpp", "CKXTraceScope trace(gsTraceServerScopeDef_online_Fennick_X_CPX_f);\n",
+            ("plugins/X/CPX.cpp",
+             "CKXTraceScope trace(gsTraceServerScopeDef_online_Fennick_X_CPX_f);\n",
              "a hand-spelled scope name"),
             ("common/Framework/C.h", "extern CKXTraceScopeDef const gsTraceServerScopeDef_a_b;\n",
              "a hand-spelled scope name"),
@@ -71,7 +72,8 @@ class CheckLayeringTest(unittest.TestCase):
              "a scope alias of its own"),
             ("common/Framework/C.cpp", "#define DEFINE_ONE(m) KX_DEFINE_TRACE_SCOPES(p, m)\n",
              "a scope alias of its own"),
-            ("testing/example/CPE.cpp", "#define HELPER KX_SCOPE(method)\n", "a scope alias of its own"),
+            ("testing/example/CPE.cpp", "#define HELPER KX_SCOPE(method)\n",
+             "a scope alias of its own"),
             ("plugins/X/XTraceScopes.h", "#define KX_TRACE_PATH online_Fennick_X_CPX\n",
              "a header defines KX_TRACE_PATH"),
         ]:
@@ -86,11 +88,13 @@ class CheckLayeringTest(unittest.TestCase):
                                  "KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, f);\n"
                                  "void f() { CKXTraceScope trace(KX_SCOPE(f)); }\n"
                                  "void g(CKXTraceScopeDef const& scope);\n",
-            "plugins/X/XTraceScopes.h": "KX_DECLARE_TRACE_SCOPES(online_Fennick_X_CPX, f);\n"
-                                        "inline void h() { CKXTraceScope t(KX_TRACE_SCOPE(online_Fennick_X_CPX, f)); }\n",
+            "plugins/X/XTraceScopes.h":
+                "KX_DECLARE_TRACE_SCOPES(online_Fennick_X_CPX, f);\n"
+                "inline void h() { CKXTraceScope t(KX_TRACE_SCOPE(online_Fennick_X_CPX, f)); }\n",
             "platform/kx/CKXTraceScopeDef.h":
                 "#define KX_TRACE_SCOPE_NAME_(p, m) gsTraceServerScopeDef_##p##_##m\n",
-            "platform/kx/tests/T.cpp": 'CKXTraceScopeDef const gsDef("online_Fennick_T", "m", 255);\n',
+            "platform/kx/tests/T.cpp":
+                'CKXTraceScopeDef const gsDef("online_Fennick_T", "m", 255);\n',
         })
         self.assertEqual((0, []), (code, lines))
 
