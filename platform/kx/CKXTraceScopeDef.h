@@ -29,13 +29,13 @@ class CKXTraceScopeDef {
 // The one way to name a trace scope. A scope is the global
 // `gsTraceServerScopeDef_<scopePath>_<method>` with the scope path "<scopePath>" and the
 // method "<method>"; both are bare identifiers, and a path may also be given as a macro that
-// expands to one. Nothing outside this header spells the global's name.
+// expands to one. Code outside platform/kx never spells the global's name.
 //
 // A source file that opens scopes names its scope path once, after its includes, and opens
 // them by method name:
 //   #define KX_TRACE_PATH online_Fennick_BEV_CPBEVScriptablePlugin
-//   KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, getSpeed);   // where they are defined
-//   CKXTraceScope trace(KX_SCOPE(getSpeed));
+//   KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, GetSpeed);   // where they are defined
+//   CKXTraceScope trace(KX_SCOPE(GetSpeed));
 // A header never defines KX_TRACE_PATH: it declares the scopes its inline code opens with
 // KX_DECLARE_TRACE_SCOPES and names them with KX_TRACE_SCOPE(path, method), as does a source
 // file for the few scopes it opens on a second path. The scopes that several files of one
@@ -48,6 +48,8 @@ class CKXTraceScopeDef {
 // Definitions in one file are initialised in their order, before any later static in it.
 // Each layer expands its arguments before the innermost one pastes them, so that
 // KX_TRACE_PATH names the file's path and not a scope path "KX_TRACE_PATH".
+// scripts/check-layering.py fails on any other spelling, and the test trace_scopes compares
+// the scopes the built objects define with module/tests/trace-scopes.txt.
 #define KX_TRACE_SCOPE(scopePath, method) KX_TRACE_SCOPE_NAME_(scopePath, method)
 #define KX_SCOPE(method) KX_TRACE_SCOPE(KX_TRACE_PATH, method)
 #define KX_DEFINE_TRACE_SCOPE_LEVEL(scopePath, method, level) \
