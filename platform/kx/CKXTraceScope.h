@@ -4,7 +4,7 @@
 
 // One traced call: open on a static CKXTraceScopeDef for the length of the call and send
 // printf-formatted lines. Pass outside text only as an argument ("%s"), never as the
-// format.
+// format: each string argument is cut to KXTrace::MAX_STRING_ARGUMENT_BYTES (KXTrace.h).
 class CKXTraceScope {
  public:
   explicit CKXTraceScope(CKXTraceScopeDef const& definition) : mDefinition(definition) {}

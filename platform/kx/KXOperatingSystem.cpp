@@ -6,6 +6,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/kx/CKXEvent.h"
+
 namespace {
 
 // The installed test time source. Readers hold the lock while they call into it, so a
@@ -27,8 +29,8 @@ unsigned long long realMonotonicNs() {
          static_cast<unsigned long long>(now.tv_nsec);
 }
 
-void realSleepMs(unsigned int ms) {
-  // An absolute deadline: a signal neither shortens the sleep nor makes it drift.
+// `ms` milliseconds from now on the monotonic clock.
+timespec monotonicDeadline(unsigned int ms) {
   timespec deadline;
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += static_cast<time_t>(ms / 1000u);
@@ -37,6 +39,12 @@ void realSleepMs(unsigned int ms) {
     deadline.tv_sec += 1;
     deadline.tv_nsec -= 1000000000L;
   }
+  return deadline;
+}
+
+void realSleepMs(unsigned int ms) {
+  // An absolute deadline: a signal neither shortens the sleep nor makes it drift.
+  timespec const deadline = monotonicDeadline(ms);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
 }
@@ -90,6 +98,38 @@ void sleepMs(unsigned int ms) {
   }
   pthread_rwlock_unlock(&gTimeSourceLock);
   realSleepMs(ms);
+}
+
+bool ITimeSource::waitForEvent(CKXEvent& event, unsigned int ms) {
+  if (event.isSet()) return true;
+  sleepMs(ms);
+  return event.isSet();
+}
+
+bool waitForEvent(CKXEvent& event, unsigned int ms) {
+  pthread_rwlock_rdlock(&gTimeSourceLock);
+  if (gTimeSource != nullptr) {
+    bool const set = gTimeSource->waitForEvent(event, ms);
+    pthread_rwlock_unlock(&gTimeSourceLock);
+    return set;
+  }
+  pthread_rwlock_unlock(&gTimeSourceLock);
+  timespec const deadline = monotonicDeadline(ms);
+  pthread_mutex_lock(&event.mMutex);
+  // 0 is a wake-up, perhaps a spurious one; anything else ends the wait.
+  int woken = 0;
+  while (!event.isSet() && woken == 0) {
+    woken = pthread_cond_timedwait(&event.mSetCondition, &event.mMutex, &deadline);
+  }
+  bool const set = event.isSet();
+  pthread_mutex_unlock(&event.mMutex);
+  return set;
+}
+
+void eventSet(CKXEvent const& event) {
+  pthread_rwlock_rdlock(&gTimeSourceLock);
+  if (gTimeSource != nullptr) gTimeSource->eventSet(event);
+  pthread_rwlock_unlock(&gTimeSourceLock);
 }
 
 int getOnlineProcessorCount() {

@@ -1,7 +1,9 @@
 #pragma once
 
-// Process, thread and time services. Sleeping and the monotonic clock can be replaced by
-// a test time source (see platform/kx/testing/CKXVirtualTime.h).
+class CKXEvent;
+
+// Process, thread and time services. Sleeping, bounded waits for an event and the monotonic
+// clock can be replaced by a test time source (see platform/kx/testing/CKXVirtualTime.h).
 namespace KXOperatingSystem {
 
 int getCurrentPID();
@@ -19,6 +21,12 @@ unsigned long long timeDiffMonotonic(unsigned long long start);
 // Sleeps at least `ms` milliseconds, resuming after signals.
 void sleepMs(unsigned int ms);
 
+// Waits until `event` is set or `ms` milliseconds have passed; true when it is set
+// (CKXEvent::waitMs).
+bool waitForEvent(CKXEvent& event, unsigned int ms);
+// Ends the waits for `event` that the test time source holds (CKXEvent::set).
+void eventSet(CKXEvent const& event);
+
 // The processors that are online now; at least 1.
 int getOnlineProcessorCount();
 
@@ -34,6 +42,11 @@ class ITimeSource {
   virtual ~ITimeSource() = default;
   virtual unsigned long long monotonicNs() = 0;
   virtual void sleepMs(unsigned int ms) = 0;
+  // A wait for `event` with the bound `ms`: true when it is set. By default a wait passes as
+  // a sleep of its bound unless its event is set already.
+  virtual bool waitForEvent(CKXEvent& event, unsigned int ms);
+  // `event` has been set: a wait for it that this source holds must end.
+  virtual void eventSet(CKXEvent const&) {}
 };
 // Installs `source` (null: the real clock) and returns the one it replaces. Waits for
 // calls into the replaced source that are under way.

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/kx/KXTraceFormat.h"
+
 namespace {
 
 // Lines in flight hold the lock for reading, so setSink can wait for them.
@@ -51,6 +53,18 @@ void writeToStderr(KXTrace::Level level, char const* scopePath, char const* meth
   }
   // One fprintf per line: stdio locks the stream, so lines of threads do not interleave.
   fprintf(stderr, "[%s] %s::%s %s\n", KXTrace::levelName(level), scopePath, method, text);
+}
+
+// Where a formatted line goes.
+struct SLineTarget {
+  KXTrace::Level level;
+  char const* scopePath;
+  char const* method;
+};
+
+void sendLine(char const* text, void* context) {
+  SLineTarget const& target = *static_cast<SLineTarget const*>(context);
+  KXTrace::send(target.level, target.scopePath, target.method, text);
 }
 
 }  // namespace
@@ -101,25 +115,8 @@ void sendFormatted(Level level, char const* scopePath, char const* method, char 
     send(level, scopePath, method, "");
     return;
   }
-  char local[1024];
-  va_list again;
-  va_copy(again, args);
-  int const n = vsnprintf(local, sizeof local, fmt, args);
-  if (n < 0) {
-    send(level, scopePath, method, "");
-  } else if (static_cast<size_t>(n) < sizeof local) {
-    send(level, scopePath, method, local);
-  } else {
-    char* text = static_cast<char*>(malloc(static_cast<size_t>(n) + 1u));
-    if (text == nullptr) {
-      send(level, scopePath, method, local);  // Cut at the local buffer's size.
-    } else {
-      vsnprintf(text, static_cast<size_t>(n) + 1u, fmt, again);
-      send(level, scopePath, method, text);
-      free(text);
-    }
-  }
-  va_end(again);
+  SLineTarget target = {level, scopePath, method};
+  KXTraceFormat::formatLine(fmt, args, &sendLine, &target);
 }
 
 char const* levelName(Level level) {

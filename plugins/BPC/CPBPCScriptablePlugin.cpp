@@ -135,6 +135,10 @@ CPBPCScriptablePlugin::~CPBPCScriptablePlugin() {
   mCpuMonitor = nullptr;
 }
 
+void CPBPCScriptablePlugin::invalidate() {
+  if (mCpuMonitor != nullptr) mCpuMonitor->stop();
+}
+
 bool CPBPCScriptablePlugin::same(FennickTypes::CriticalMemoryState_t const& a,
                                  FennickTypes::CriticalMemoryState_t const& b) {
   return a.browserInstance == b.browserInstance && a.limitState == b.limitState &&

@@ -38,6 +38,9 @@ class CPBPCScriptablePlugin : public TScriptableObjectWithVersion<CPBPCScriptabl
 
   explicit CPBPCScriptablePlugin(CPluginInstanceProxy const& instance);
   ~CPBPCScriptablePlugin() override;
+  // The browser's call for a live object of an instance that is being destroyed: the CPU
+  // monitor stops now, not when the page's collector finalises the object.
+  void invalidate() override;
 
   virtual void onAppCodeUpdate(unsigned char appCode, XPB::DataStateType state);
   void onCriticalCPU(double used) override;

@@ -34,19 +34,14 @@ CPCPUConsumptionMonitor::CPCPUConsumptionMonitor(CPluginInstanceProxy const& ins
       mNewestSample(nullptr),
       mMutex(true, CKXMutex::NONRECURSIVE),
       mThreadId(-1),
-      mStopRequested(false),
+      mStopped(false),
       mCritical(false) {
   mThreadId = CKXThreadCtrl::startThread(*this, false, CKXThreadCtrl::DEFAULTPRIORITY,
                                          CKXThreadCtrl::DEFAULTSTACKSIZE);
 }
 
 CPCPUConsumptionMonitor::~CPCPUConsumptionMonitor() {
-  CKXTraceScope trace(KX_SCOPE(destructor));
-  mStopRequested.store(true, std::memory_order_release);
-  if (CKXThreadCtrl::join(mThreadId, 0) != 0) {
-    trace.sendFormattedError(
-        "Vor_FK_BPC Termination of CPU consumption monitoring thread has failed");
-  }
+  stop();
   while (mOldestSample != nullptr) {
     SSample* const next = mOldestSample->next;
     delete mOldestSample;
@@ -54,6 +49,17 @@ CPCPUConsumptionMonitor::~CPCPUConsumptionMonitor() {
   }
   mNewestSample = nullptr;
   mSampleCount = 0;
+}
+
+void CPCPUConsumptionMonitor::stop() {
+  if (mStopped) return;
+  mStopped = true;
+  CKXTraceScope trace(KX_SCOPE(destructor));
+  mStopRequested.set();
+  if (CKXThreadCtrl::join(mThreadId, 0) != 0) {
+    trace.sendFormattedError(
+        "Vor_FK_BPC Termination of CPU consumption monitoring thread has failed");
+  }
 }
 
 double CPCPUConsumptionMonitor::load(unsigned int cpuFrom, unsigned int cpuTo,
@@ -66,7 +72,8 @@ double CPCPUConsumptionMonitor::load(unsigned int cpuFrom, unsigned int cpuTo,
 
 void CPCPUConsumptionMonitor::run() {
   CKXTraceScope trace(KX_SCOPE(run));
-  while (!mStopRequested.load(std::memory_order_acquire)) {
+  // Once the instance is gone no alarm can reach anyone: the thread ends.
+  while (!mStopRequested.isSet() && mInstance.isValid()) {
     double const used = takeSample();
     if (used > kCriticalLoad) {
       if (!mCritical) {
@@ -79,7 +86,7 @@ void CPCPUConsumptionMonitor::run() {
       mCritical = false;
       trace.sendFormattedMessage("Vor_FK_BPC CPU consumption is back to normal");
     }
-    KXOperatingSystem::sleepMs(kSamplePeriodMs);
+    if (mStopRequested.waitMs(kSamplePeriodMs)) break;
   }
 }
 

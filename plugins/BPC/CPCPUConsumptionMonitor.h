@@ -1,9 +1,8 @@
 #pragma once
 
-#include <atomic>
-
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "common/XPB/invokers/CLivenessToken.h"
+#include "platform/kx/CKXEvent.h"
 #include "platform/kx/CKXMutex.h"
 #include "platform/kx/CKXThreadCtrl.h"
 
@@ -11,7 +10,12 @@
 // (monotonic time, process CPU clock) every 100 ms and keeps those of the last three
 // seconds. When the load over them rises above 0.5 (half a processor), one alarm per
 // excursion goes to the plugin thread, where the listener hears of it. Built and destroyed
-// on the plugin thread; destruction stops and joins the thread.
+// on the plugin thread.
+//
+// The thread waits out each period on its stop request, so stop() (and destruction) ends
+// the wait at once and the join returns promptly. Once its instance is gone the thread ends
+// by itself in place of its next sample: no alarm could reach anyone, and a page may hold
+// the object long after it removed the element.
 class CPCPUConsumptionMonitor : public CKXThreadCtrl::IRunnable {
  public:
   class ICriticalCPUListener {
@@ -31,6 +35,8 @@ class CPCPUConsumptionMonitor : public CKXThreadCtrl::IRunnable {
 
   // The monitor thread's loop.
   void run() override;
+  // Ends sampling: the thread is woken and joined. Later calls do nothing. Plugin thread.
+  void stop();
   // The load from the oldest kept sample until now, without a minimum of samples; plugin
   // thread.
   double getCPUConsumption() const;
@@ -66,6 +72,7 @@ class CPCPUConsumptionMonitor : public CKXThreadCtrl::IRunnable {
   SSample* mNewestSample;
   mutable CKXMutex mMutex;
   int mThreadId;
-  std::atomic<bool> mStopRequested;
+  CKXEvent mStopRequested;
+  bool mStopped;   // plugin thread only
   bool mCritical;  // monitor thread only
 };

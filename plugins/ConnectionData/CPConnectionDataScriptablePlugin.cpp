@@ -439,14 +439,11 @@ bool CPConnectionDataScriptablePlugin::reportLinkwayError(int appCode, int error
         "(XPB is not connected). Function has no effect.");
     return false;
   }
-  // An AppCode beyond 8 bits would name another application.
-  if (!isValidAppCode(appCode)) {
-    trace.sendFormattedWarning("Vor_FK_CD %d is not a valid AppCode", appCode);
-    return false;
-  }
+  // The peer takes the AppCode's low 8 bits, unchecked: 300 is sent as 44.
   unsigned char const code = static_cast<unsigned char>(appCode);
   DConnTRVACMTypes::eLinkwayErrorType const type =
       static_cast<DConnTRVACMTypes::eLinkwayErrorType>(static_cast<unsigned int>(errorType));
+  // A report that could not be queued is a failure, never a success.
   if (mInvoker.callRequest(&CDConnTRVACMPlusPlusXPBProxy::requestReportLinkwayError, code, type,
                            envCon7, envCon8) == -1) {
     return false;

@@ -109,13 +109,13 @@ void CPUloRadioScriptablePlugin::playRadioStation(CObjectWrapper const& station,
   }
   int const sequenceNr = mStreamingInvoker->callRequest(
       &CDMMQLMAuxiliaryInputStreamingXPBProxy::requestPlayRadioStation, radioStation);
-  if (sequenceNr == -1) {
-    answerUnsent(callback);
-    return;
-  }
-  setRequestCBData(sequenceNr, callback);
+  // Later status updates go to the callbacks of this station, whether or not its request was
+  // queued. They are stored before a not-queued request's immediate answer, whose page code
+  // may play another station: the last station accepted keeps its callbacks.
   mStatusCallbacks.audioStreamStatusCallback = audioStreamStatusCallback;
   mStatusCallbacks.bufferStatusCallback = bufferStatusCallback;
+  setRequestCBData(sequenceNr, callback);
+  // Only locals from here: the immediate answer may have ended the instance.
   trace.sendFormattedMessage(
       "Vor_FK_UloRadio playRadioStation: requestPlayRadioStation(), SeqNr=%d, %s", sequenceNr,
       CPUloRadioHelper::toString(radioStation).c_str());

@@ -16,7 +16,8 @@ class CRequestCallbackData {
   CObjectWrapper callback;
 };
 
-// The status callbacks of the last station request that was sent.
+// The status callbacks of the last station request whose station object was accepted, queued
+// or not.
 class CPlayRadioStationCallback {
  public:
   CObjectWrapper audioStreamStatusCallback;

@@ -7,6 +7,7 @@
 #include "common/FixedPaths/FixedPaths.h"
 #include "common/SandboxPath/CSandboxPath.h"
 #include "common/SandboxPath/CVardelloSandboxPath.h"
+#include "platform/kx/KXTrace.h"
 #include "platform/kx/testing/CKXTraceCapture.h"
 
 namespace {
@@ -126,9 +127,13 @@ TEST(CSandboxPathTest, APathLongerThanTheBoundIsRefusedAtOnceAsOutside) {
       continue;
     }
     EXPECT_STREQ("", sandboxPath.getRealPath().c_str()) << c.name;
-    // Refused before canonification, splitting or folding: one line, the given text in it.
+    // Refused before canonification, splitting or folding: one line, the given text in it as
+    // the trace carries a long value, cut with its length.
+    ASSERT_GT(c.path.size(), KXTrace::MAX_STRING_ARGUMENT_BYTES) << c.name;
+    std::string const traced = c.path.substr(0, KXTrace::MAX_STRING_ARGUMENT_BYTES) + "... (" +
+                               std::to_string(c.path.size()) + " bytes)";
     std::vector<std::string> const expected = {
-        "Vor_FK_SB Given path '" + c.path +
+        "Vor_FK_SB Given path '" + traced +
         "' (after canonification) is illegal because it adderss something outside of defined "
         "sandbox"};
     EXPECT_TRUE(expected == capture.texts()) << c.name;

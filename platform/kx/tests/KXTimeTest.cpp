@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
+#include "platform/kx/CKXEvent.h"
 #include "platform/kx/KXOperatingSystem.h"
 #include "platform/kx/testing/CKXVirtualCPUClock.h"
 #include "platform/kx/testing/CKXVirtualTime.h"
@@ -126,6 +129,65 @@ TEST(CKXVirtualTimeTest, StepMaySleepAndReplaceItself) {
   EXPECT_EQ(50u, sleeps[0].ms);
   EXPECT_EQ(1u, sleeps[1].ms);
   EXPECT_EQ(7u, sleeps[2].ms);
+}
+
+// A bounded wait for an event on the real clock: it lasts its bound unless the event is set,
+// and a set ends it at once, however long its bound.
+TEST(CKXEventTest, AWaitLastsItsBoundUnlessTheEventIsSet) {
+  CKXEvent idle;
+  unsigned long long const start = KXOperatingSystem::getMonotonicTime();
+  EXPECT_FALSE(idle.waitMs(30));
+  EXPECT_GE(KXOperatingSystem::timeDiffMonotonic(start), 30ull * 1000000ull);
+  EXPECT_FALSE(idle.isSet());
+
+  CKXEvent stop;
+  std::thread setter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop.set();
+  });
+  EXPECT_TRUE(stop.waitMs(3600u * 1000u));  // an hour: only the set ends it
+  setter.join();
+  EXPECT_TRUE(stop.isSet());
+  EXPECT_TRUE(stop.waitMs(3600u * 1000u));
+}
+
+// Under virtual time a wait is a sleep of its bound, or nothing once its event is set; held
+// waits stand until the test passes them or their event is set.
+TEST(CKXVirtualTimeTest, WaitsPassAsSleepsOrAreHeldUntilPassedOrSet) {
+  CKXVirtualTime time;
+  unsigned long long const start = KXOperatingSystem::getMonotonicTime();
+  CKXEvent event;
+  EXPECT_FALSE(event.waitMs(100));
+  EXPECT_EQ(100ull * 1000000ull, KXOperatingSystem::timeDiffMonotonic(start));
+  ASSERT_EQ(1u, time.sleeps().size());
+  EXPECT_EQ(100u, time.sleeps()[0].ms);
+
+  time.holdWaits(true);
+  std::atomic<int> cycles{0};
+  CKXEvent stop;
+  std::thread worker([&] {
+    while (!stop.isSet()) {
+      ++cycles;
+      if (stop.waitMs(100)) break;
+    }
+  });
+  ASSERT_TRUE(time.waitForHeldWaits(1));
+  EXPECT_EQ(1, cycles.load());
+  EXPECT_EQ(200ull * 1000000ull, KXOperatingSystem::timeDiffMonotonic(start));
+  time.passWaits(1);
+  ASSERT_TRUE(time.waitForHeldWaits(2));
+  EXPECT_EQ(2, cycles.load());
+  EXPECT_EQ(300ull * 1000000ull, KXOperatingSystem::timeDiffMonotonic(start));
+  stop.set();
+  worker.join();
+  EXPECT_EQ(2, cycles.load());
+  CKXVirtualTime::SWaits const waits = time.waits();
+  EXPECT_EQ(2u, waits.held);
+  EXPECT_EQ(1u, waits.woken);
+  EXPECT_EQ(0u, waits.overdue);
+  EXPECT_TRUE(stop.waitMs(100));  // set: no sleep, no time
+  EXPECT_EQ(3u, time.sleeps().size());
+  EXPECT_EQ(300ull * 1000000ull, KXOperatingSystem::timeDiffMonotonic(start));
 }
 
 TEST(KXProcessorTest, OnlineProcessorsAsTheSystemCountsThem) {

@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/kx/CKXTraceScope.h"
@@ -48,11 +51,75 @@ TEST(KXTraceTest, OutsideTextIsNeverReadAsFormat) {
   EXPECT_EQ(2u, capture.count(page));
 
   std::string const longText(5000, 'k');
-  scope.sendFormattedError("[%s]", longText.c_str());
-  EXPECT_TRUE(capture.containsText("[" + longText + "]"));
+  KXTrace::send(KXTrace::LEVEL_ERROR, "p", "m", longText.c_str());
+  EXPECT_TRUE(capture.containsText(longText));
 
   capture.clear();
   EXPECT_TRUE(capture.lines().empty());
+}
+
+// Each substituted string is cut to 4096 bytes, with its full length after it; the format's
+// text and every other conversion are written as vsnprintf writes them.
+TEST(KXTraceTest, StringArgumentsAreCutTo4096BytesAndTheRestIsWrittenWhole) {
+  size_t const bound = KXTrace::MAX_STRING_ARGUMENT_BYTES;
+  ASSERT_EQ(4096u, bound);
+  std::string const fits(bound, 'a');
+  std::string const over(bound + 1, 'b');
+  std::string const cutOver = std::string(bound, 'b') + "... (4097 bytes)";
+  std::string const url = "http://host/" + std::string(10u * 1024u * 1024u, 'u');
+  // One byte short of the bound, then a two-byte character across it.
+  std::string const accented = std::string(bound - 1, 'c') + "\xC3\xA9" + "ddd";
+  char const unterminated[5] = {'v', 'w', 'x', 'y', 'z'};
+  char mixed[128];
+  snprintf(mixed, sizeof mixed, "%5d|%-4s|%08.3f|%x|%c|%%|%lld|%zu|%p|%u", -42, "ab", 3.14159,
+           0xBEEFu, 'q', -7LL, static_cast<size_t>(9), static_cast<void*>(mixed), 4000000000u);
+  CKXTraceScope scope(gsScopeDef);
+  struct {
+    char const* name;
+    std::function<void()> send;
+    std::string text;
+  } const cases[] = {
+      {"4096 bytes stay whole", [&] { scope.sendFormattedMessage("[%s]", fits.c_str()); },
+       "[" + fits + "]"},
+      {"4097 bytes are cut", [&] { scope.sendFormattedMessage("[%s]", over.c_str()); },
+       "[" + cutOver + "]"},
+      {"the text around a 10 MB value stays as written",
+       [&] { scope.sendFormattedWarning("Vor_FK_Test get %s failed: %d", url.c_str(), 7); },
+       "Vor_FK_Test get " + url.substr(0, bound) + "... (" + std::to_string(url.size()) +
+           " bytes) failed: 7"},
+      {"no character is split", [&] { scope.sendFormattedError("%s", accented.c_str()); },
+       std::string(bound - 1, 'c') + "... (4100 bytes)"},
+      {"each value on its own",
+       [&] { scope.sendFormattedMessage("%s %d %s", over.c_str(), 5, fits.c_str()); },
+       cutOver + " 5 " + fits},
+      {"a precision bounds the value and its count",
+       [&] { scope.sendFormattedMessage("%.5000s", url.c_str()); },
+       url.substr(0, bound) + "... (5000 bytes)"},
+      {"a precision reads no further than it says",
+       [&] { scope.sendFormattedMessage("<%.5s>", unterminated); }, "<vwxyz>"},
+      {"star width and precision",
+       [&] { scope.sendFormattedMessage("%*.*s|%*s", 6, 2, "abc", -3, "e"); }, "    ab|e  "},
+      {"other conversions as vsnprintf writes them",
+       [&] {
+         scope.sendFormattedMessage("%5d|%-4s|%08.3f|%x|%c|%%|%lld|%zu|%p|%u", -42, "ab", 3.14159,
+                                    0xBEEFu, 'q', -7LL, static_cast<size_t>(9),
+                                    static_cast<void*>(mixed), 4000000000u);
+       },
+       mixed},
+      {"positional arguments", [&] { scope.sendFormattedMessage("%2$s-%1$d", 1, "x"); }, "x-1"},
+  };
+  for (auto const& c : cases) {
+    CKXTraceCapture capture;
+    c.send();
+    ASSERT_EQ(1u, capture.lines().size()) << c.name;
+    std::string const text = capture.lines()[0].text;
+    // A mismatch shows the lengths and where the texts part, not megabytes.
+    size_t const parting =
+        std::mismatch(text.begin(), text.end(), c.text.begin(), c.text.end()).first - text.begin();
+    EXPECT_TRUE(text == c.text) << c.name << ": " << text.size() << " bytes for " << c.text.size()
+                                << ", apart from byte " << parting << ": \""
+                                << text.substr(parting, 40) << "\"";
+  }
 }
 
 TEST(KXTraceTest, NestedCaptureRestoresTheOuterOne) {

@@ -69,6 +69,17 @@ TEST_F(AuxinAnswersTest, EachResponseBecomesItsResultObject) {
                                          listOf<CKXString>({"a", "b", "c"}));
        },
        "{\"resultCode\":0,\"numberResult\":1,\"resultDataMask\":[\"1\",\"4\"],\"mediaData\":null}"},
+      // No column names: one cell has no place (null), no cells make no rows.
+      {"GetMetadata", UPD_ID_requestGetMetadata, UPD_ID_responseGetMetadata,
+       [](CXPBOStream& out) {
+         Codec::writeResponseGetMetadata(out, 0, 1, maskOf({}), listOf<CKXString>({"a"}));
+       },
+       "{\"resultCode\":0,\"numberResult\":1,\"resultDataMask\":[],\"mediaData\":null}"},
+      {"GetMetadata", UPD_ID_requestGetMetadata, UPD_ID_responseGetMetadata,
+       [](CXPBOStream& out) {
+         Codec::writeResponseGetMetadata(out, 0, 0, maskOf({}), TKXVector<CKXString>());
+       },
+       "{\"resultCode\":0,\"numberResult\":0,\"resultDataMask\":[],\"mediaData\":[]}"},
       // u32 values of 2^31 and more stay positive.
       {"QueryMetadata", UPD_ID_requestQueryMetadata, UPD_ID_responseQueryMetadata,
        [](CXPBOStream& out) {

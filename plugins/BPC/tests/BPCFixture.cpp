@@ -5,8 +5,10 @@
 char const kBPCMimeType[] = "application/x-trv-bpcplugin";
 
 void CMonitorPacer::install(CKXVirtualTime& time, std::thread::id pluginThread) {
+  mTime = &time;
   mPluginThread = pluginThread;
   time.onSleep([this](size_t index, unsigned int ms) { sleep(index, ms); });
+  time.holdWaits(true);
 }
 
 void CMonitorPacer::onPluginSleep(PluginStep step) {
@@ -21,40 +23,34 @@ size_t CMonitorPacer::pluginSleeps() const {
 
 void CMonitorPacer::sleep(size_t, unsigned int) {
   std::unique_lock<std::mutex> lock(mMutex);
-  if (std::this_thread::get_id() == mPluginThread) {
-    size_t const index = mPluginSleeps++;
-    PluginStep const step = mPluginStep;
-    lock.unlock();
-    if (step) step(index);
-    return;
-  }
-  ++mArrivals;
-  mChanged.notify_all();
-  mChanged.wait(lock, [this] { return mReleased || mTokens > 0; });
-  if (!mReleased) --mTokens;
+  if (std::this_thread::get_id() != mPluginThread) return;
+  size_t const index = mPluginSleeps++;
+  PluginStep const step = mPluginStep;
+  lock.unlock();
+  if (step) step(index);
 }
 
 bool CMonitorPacer::waitForMonitor() {
-  std::unique_lock<std::mutex> lock(mMutex);
-  return mChanged.wait_for(lock, std::chrono::seconds(5), [this] { return mArrivals > 0; });
+  return mTime != nullptr && mTime->waitForHeldWaits(1);
 }
 
 bool CMonitorPacer::cycle() {
-  std::unique_lock<std::mutex> lock(mMutex);
-  if (!mChanged.wait_for(lock, std::chrono::seconds(5), [this] { return mArrivals > 0; })) {
-    return false;
-  }
-  size_t const arrived = mArrivals;
-  ++mTokens;
-  mChanged.notify_all();
-  return mChanged.wait_for(lock, std::chrono::seconds(5),
-                           [this, arrived] { return mArrivals > arrived; });
+  if (!waitForMonitor()) return false;
+  size_t const held = mTime->waits().held;
+  mTime->passWaits(1);
+  return mTime->waitForHeldWaits(held + 1);
+}
+
+void CMonitorPacer::pass() {
+  if (mTime != nullptr) mTime->passWaits(1);
 }
 
 void CMonitorPacer::release() {
-  std::lock_guard<std::mutex> lock(mMutex);
-  mReleased = true;
-  mChanged.notify_all();
+  if (mTime != nullptr) mTime->holdWaits(false);
+}
+
+CKXVirtualTime::SWaits CMonitorPacer::waits() const {
+  return mTime != nullptr ? mTime->waits() : CKXVirtualTime::SWaits();
 }
 
 BPCFixture::BPCFixture()

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "platform/kx/testing/CKXVirtualCPUClock.h"
+#include "platform/kx/testing/CKXVirtualTime.h"
 #include "platform/xpb/CXPBIStream.h"
 #include "testing/plugin/CRegisteringPluginTestFixture.h"
 #include "testing/services/simulated/CSimulatedBpcPluginController.h"
@@ -18,9 +18,9 @@
 extern char const kBPCMimeType[];
 
 // Paces the CPU monitor threads under virtual time, which would otherwise run them free:
-// every sleep of a thread other than the plugin thread waits here until the test lets it
-// go. Sleeps of the plugin thread pass and run the plugin step, with their index among the
-// plugin thread's sleeps.
+// every wait of a monitor between two samples is held until the test lets it go or the
+// monitor's stop ends it (CKXVirtualTime's held waits). Sleeps of the plugin thread pass and
+// run the plugin step, with their index among the plugin thread's sleeps.
 class CMonitorPacer {
  public:
   using PluginStep = std::function<void(size_t index)>;
@@ -28,22 +28,22 @@ class CMonitorPacer {
   void install(CKXVirtualTime& time, std::thread::id pluginThread);
   void onPluginSleep(PluginStep step);
   size_t pluginSleeps() const;
-  // Until a monitor waits in its sleep; false after 5 s.
+  // Until a monitor waits between two samples; false after 5 s.
   bool waitForMonitor();
-  // Lets the waiting monitor take one more sample and waits until it sleeps again.
+  // Lets the waiting monitor take one more sample and waits until it waits again.
   bool cycle();
-  // Every later sleep passes at once.
+  // Lets the waiting monitor go on, without waiting for anything.
+  void pass();
+  // Every later wait passes at once.
   void release();
+  CKXVirtualTime::SWaits waits() const;
 
  private:
   void sleep(size_t, unsigned int);
 
   mutable std::mutex mMutex;
-  std::condition_variable mChanged;
+  CKXVirtualTime* mTime = nullptr;
   std::thread::id mPluginThread;
-  size_t mArrivals = 0;
-  size_t mTokens = 0;
-  bool mReleased = false;
   size_t mPluginSleeps = 0;
   PluginStep mPluginStep;
 };

@@ -1,9 +1,11 @@
 // The CPU monitor in virtual time with a virtual process clock: each cycle is let go by the
 // test, so samples lie exactly 100 ms apart.
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kx/CKXThreadCtrl.h"
@@ -14,6 +16,15 @@ namespace {
 
 using testhost::CVariant;
 unsigned long const kFullCycle = 100000;  // one processor for 100 ms
+
+// Until the thread `threadId` of this process has ended; false after 5 s.
+bool threadEnds(int threadId) {
+  for (int i = 0; i < 5000; ++i) {
+    if (syscall(SYS_tgkill, getpid(), threadId, 0) != 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 class CPUMonitorTest : public BPCFixture {
  protected:
@@ -125,6 +136,50 @@ TEST_F(CPUMonitorTest, AnAlarmQueuedWhenTheObjectDiesIsFreedUnrun) {
   EXPECT_EQ(0u, mAlarms->callCount());
   EXPECT_FALSE(
       mTrace.containsText("Vor_FK_BPC Critical CPU listener has been called successfully"));
+}
+
+// A page that removes the element but keeps the object: the monitor ends at the end of its
+// period, and the join when the collector finalises the object finds it ended.
+TEST_F(CPUMonitorTest, ARemovedElementEndsItsMonitorThoughThePageKeepsTheObject) {
+  CKXVirtualTime::SWaits const before = mPacer.waits();
+  ASSERT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
+  mPacer.pass();
+  EXPECT_TRUE(threadEnds(before.lastHeldThreadId));
+  mPlugin = CVariant();
+  mPageObjects.clear();
+  CKXVirtualTime::SWaits const after = mPacer.waits();
+  EXPECT_EQ(before.held, after.held);  // no wait after the instance went
+  EXPECT_EQ(0u, after.woken);
+  EXPECT_EQ(0u, after.overdue);
+}
+
+// Destruction during the monitor's wait: the stop ends the wait at once, with no period
+// passing, so the page's thread does not wait for the join.
+TEST_F(CPUMonitorTest, DestructionEndsTheMonitorsWaitAtOnce) {
+  testhost::CTestInstance* instance = lastInstance();
+  mPlugin = CVariant();
+  mPageObjects.clear();
+  ASSERT_EQ(NPERR_NO_ERROR, instance->destroy());
+  CKXVirtualTime::SWaits const waits = mPacer.waits();
+  EXPECT_EQ(1u, waits.woken);
+  EXPECT_EQ(0u, waits.overdue);
+  EXPECT_FALSE(mTrace.containsText(
+      "Vor_FK_BPC Termination of CPU consumption monitoring thread has failed"));
+}
+
+// The browser invalidates the objects of a destroyed instance that the page still holds:
+// the monitor stops then, not at finalisation.
+TEST_F(CPUMonitorTest, InvalidationOfAKeptObjectStopsItsMonitor) {
+  NPObject* const object = mPlugin.toObject();
+  ASSERT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
+  ASSERT_NE(nullptr, object->_class->invalidate);
+  object->_class->invalidate(object);
+  CKXVirtualTime::SWaits const waits = mPacer.waits();
+  EXPECT_EQ(1u, waits.woken);
+  EXPECT_EQ(0u, waits.overdue);
+  mPlugin = CVariant();
+  mPageObjects.clear();
+  EXPECT_EQ(waits.held, mPacer.waits().held);
 }
 
 // A host without NPN_PluginThreadAsyncCall refuses every alarm; the monitor frees it.

@@ -343,7 +343,7 @@ TEST_F(ConnectionDataPluginTest, FirstNotificationMayEndThePlugin) {
   EXPECT_EQ(1u, ender->callCount());
 }
 
-TEST_F(ConnectionDataPluginTest, LinkwayErrorReachesThePeerWithAValidAppCodeOnly) {
+TEST_F(ConnectionDataPluginTest, LinkwayErrorSendsTheLow8BitsOfTheAppCode) {
   EXPECT_EQ(CVariant(false), call(mPlugin, "reportLinkwayError",
                                   {CVariant(44), CVariant(3), CVariant("a"), CVariant("b")}));
   EXPECT_TRUE(mTrace.containsText(
@@ -351,45 +351,47 @@ TEST_F(ConnectionDataPluginTest, LinkwayErrorReachesThePeerWithAValidAppCodeOnly
       "is not connected). Function has no effect."));
 
   bringUpAcm();
-  EXPECT_EQ(CVariant(true), call(mPlugin, "reportLinkwayError",
-                                 {CVariant(44), CVariant(3), CVariant("env7"), CVariant("env8")}));
-  ASSERT_TRUE(mAcm.waitForRequests(1, 5000));
-  CReceivedRequest request;
-  ASSERT_TRUE(mAcm.getLastRequest(DConnTRVACMPlusPlus::UPD_ID_requestReportLinkwayError, request));
-  CXPBIStream in;
-  request.open(in);
-  unsigned char appCode = 0;
-  eLinkwayErrorType errorType{};
-  CKXString envCon7;
-  CKXString envCon8;
-  DConnTRVACMPlusPlusServiceCodec::readRequestReportLinkwayError(in, appCode, errorType, envCon7,
-                                                                 envCon8);
-  EXPECT_TRUE(in.isGood());
-  EXPECT_EQ(44, appCode);
-  EXPECT_EQ(3u, static_cast<unsigned int>(errorType));
-  EXPECT_EQ("env7", std::string(envCon7.c_str()));
-  EXPECT_EQ("env8", std::string(envCon8.c_str()));
-  EXPECT_TRUE(mTrace.containsText(
-      "Vor_FK_CD reportLinkwayError: Request (requestReportLinkwayError) was sent to ACM. "
-      "Parameters: AppCode = 44 ErrorType = 3 EnvCon7 = \"env7\" EnvCon8 = \"env8\""));
-
-  // 300 would reach the peer as 44, another application's code.
-  for (int refused : {300, 256, -1}) {
-    SCOPED_TRACE(refused);
-    EXPECT_EQ(CVariant(false),
+  struct {
+    int given;
+    int sent;
+  } const cases[] = {{44, 44}, {300, 44}, {256, 0}, {-1, 255}, {255, 255}};
+  int requests = 0;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.given);
+    mTrace.clear();
+    EXPECT_EQ(CVariant(true),
               call(mPlugin, "reportLinkwayError",
-                   {CVariant(refused), CVariant(3), CVariant("x"), CVariant("y")}));
-    EXPECT_TRUE(
-        mTrace.containsText("Vor_FK_CD " + std::to_string(refused) + " is not a valid AppCode"));
+                   {CVariant(c.given), CVariant(3), CVariant("env7"), CVariant("env8")}));
+    ASSERT_TRUE(mAcm.waitForRequests(++requests, 5000));
+    CReceivedRequest request;
+    ASSERT_TRUE(
+        mAcm.getLastRequest(DConnTRVACMPlusPlus::UPD_ID_requestReportLinkwayError, request));
+    CXPBIStream in;
+    request.open(in);
+    unsigned char appCode = 0;
+    eLinkwayErrorType errorType{};
+    CKXString envCon7;
+    CKXString envCon8;
+    DConnTRVACMPlusPlusServiceCodec::readRequestReportLinkwayError(in, appCode, errorType, envCon7,
+                                                                   envCon8);
+    EXPECT_TRUE(in.isGood());
+    EXPECT_EQ(c.sent, appCode);
+    EXPECT_EQ(3u, static_cast<unsigned int>(errorType));
+    EXPECT_EQ("env7", std::string(envCon7.c_str()));
+    EXPECT_EQ("env8", std::string(envCon8.c_str()));
+    EXPECT_TRUE(mTrace.containsText(
+        "Vor_FK_CD reportLinkwayError: Request (requestReportLinkwayError) was sent to ACM. "
+        "Parameters: AppCode = " +
+        std::to_string(c.sent) + " ErrorType = 3 EnvCon7 = \"env7\" EnvCon8 = \"env8\""));
   }
 
-  // The library's bus stops taking requests while the peer stays connected.
+  // The library's bus stops taking requests while the peer stays connected: not sent, false.
   CPluginInstance* instance = static_cast<CPluginInstance*>(lastInstance()->npp()->pdata);
   instance->getPlugin()->getXPBConnection()->getConnection().stop(0);
   EXPECT_EQ(CVariant(false), call(mPlugin, "reportLinkwayError",
                                   {CVariant(45), CVariant(3), CVariant("x"), CVariant("y")}));
   EXPECT_TRUE(mTrace.waitForTextStart("Vor_FK_XPB invokeAsync() has failed", 0));
-  EXPECT_EQ(1, mAcm.getRequestCount());
+  EXPECT_EQ(requests, mAcm.getRequestCount());
 }
 
 TEST_F(ConnectionDataPluginTest, NameIsKept) {

@@ -6,6 +6,7 @@
 
 #include "interfaces/vehicle/DConnTRVFennick.h"
 #include "interfaces/vehicle/DMMQLMAuxiliaryInputStreaming.h"
+#include "platform/xpb/CXPBConnection.h"
 #include "testing/plugin/CPluginTestFixture.h"
 #include "testing/services/TProxyOnBus.h"
 #include "testing/services/simulated/CSimulatedFennick.h"
@@ -276,6 +277,61 @@ TEST_F(UloRadioPluginTest, BadStationsAreAnsweredWithNullAndKeepTheStatusCallbac
   mStreaming.setScenario(scenario);
   ASSERT_TRUE(waitForCalls(kept));
   EXPECT_EQ(CVariant(1), member(argument(kept), "audioQueued"));
+}
+
+// A station whose request the bus thread does not take: its callback gets null at once, and
+// its status callbacks still replace those of the station before, for every later update.
+TEST_F(UloRadioPluginTest, AStationThatIsNotQueuedStillTakesOverTheStatusCallbacks) {
+  bringUpBoth();
+  CJSFunction* previous = newCallback();
+  play(station(), newCallback(), CVariant(previous), CVariant(previous));
+  ASSERT_TRUE(waitForCalls(previous, 2));
+  settle();
+  CJSFunction* callback = newCallback();
+  CJSFunction* streamStatus = newCallback();
+  CJSFunction* bufferStatus = newCallback();
+  mTrace.clear();
+  CXPBConnection::setPostsRefused(true);
+  play(station(), callback, CVariant(streamStatus), CVariant(bufferStatus));
+  CXPBConnection::setPostsRefused(false);
+  ASSERT_EQ(1u, callback->callCount());
+  EXPECT_TRUE(argument(callback).isNull());
+  EXPECT_EQ(1u, linesContaining("Vor_FK_UloRadio playRadioStation: requestPlayRadioStation(), "
+                                "SeqNr=-1, {radioStationId: 7,"));
+
+  size_t const previousCalls = previous->callCount();
+  SStreamingScenario scenario = mStreaming.getScenario();
+  scenario.bufferStatus.audioQueued = 3;
+  scenario.audioStreamStatus.playbackStatus = static_cast<Streaming::ePlaybackStatus>(2);
+  mStreaming.setScenario(scenario);
+  ASSERT_TRUE(waitForCalls(bufferStatus));
+  ASSERT_TRUE(waitForCalls(streamStatus));
+  EXPECT_EQ(CVariant(3), member(argument(bufferStatus), "audioQueued"));
+  EXPECT_EQ(CVariant(2), member(argument(streamStatus), "playbackStatus"));
+  EXPECT_EQ(previousCalls, previous->callCount());
+  EXPECT_EQ(1, mStreaming.getRequestCount());
+}
+
+// The immediate null answer plays another station: that one, the last accepted, keeps the
+// status callbacks.
+TEST_F(UloRadioPluginTest, AStationPlayedFromTheNullAnswerKeepsTheStatusCallbacks) {
+  bringUpBoth();
+  CJSFunction* refused = newCallback();
+  CJSFunction* inner = newCallback();
+  CJSFunction* answer = newCallback();
+  answer->setHandler([&](NPObject*, std::vector<CVariant> const&, CVariant&) {
+    CXPBConnection::setPostsRefused(false);
+    play(station(), newCallback(), CVariant::null(), CVariant(inner));
+    return true;
+  });
+  CXPBConnection::setPostsRefused(true);
+  play(station(), answer, CVariant::null(), CVariant(refused));
+  CXPBConnection::setPostsRefused(false);
+  ASSERT_EQ(1u, answer->callCount());
+  ASSERT_TRUE(waitForCalls(inner));
+  settle();
+  EXPECT_EQ(0u, refused->callCount());
+  EXPECT_EQ(1, mStreaming.getRequestCount());
 }
 
 TEST_F(UloRadioPluginTest, StatusUpdatesReachThePropertiesAndTheStatusCallbacks) {
