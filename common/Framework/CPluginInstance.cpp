@@ -92,7 +92,7 @@ CPluginInstance::~CPluginInstance() {
   CPluginThreadCalls::discardAll(this);
   // No notification can be delivered any more; the page may still hold the object.
   if (CScriptableObjectBase* object = CScriptableObjectBase::dynamicCast(mScriptableObject)) {
-    object->releaseNotifications();
+    object->onInstanceDestroyed();
   }
   if (mWindowObject != nullptr) mPlugin->releaseObject(mWindowObject);
   if (mScriptableObject != nullptr) mPlugin->releaseObject(mScriptableObject);

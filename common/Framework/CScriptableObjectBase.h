@@ -103,9 +103,13 @@ class CScriptableObjectBase {
   int addPropertyUpdateNotification_Deprecated(SIdentifierWrapper const& property,
                                                CObjectWrapper const& callback);
   void removeNotification(int const handle);
-  // Releases every callback at once. The instance calls it when it goes: no notification can
-  // be delivered after that, and a callback that is this object itself would keep it alive.
+  // Releases every callback at once: no notification can be delivered after the instance
+  // went, and a callback that is this object itself would keep it alive.
   void releaseNotifications();
+  // The instance calls it when it goes, before it lets go of this object, which the page may
+  // still hold: releases the notifications. A plugin that keeps a thread or a timer for its
+  // instance stops it here, so that nothing waits for the page's collector.
+  virtual void onInstanceDestroyed() { releaseNotifications(); }
   // The callbacks registered for `key` now, in handle order.
   CMultiInvoker getNotificationInvoker(NotificationKey const& key) const;
   CMultiInvoker getCustomNotificationInvoker(CKXString const& name) const;

@@ -135,6 +135,11 @@ CPBPCScriptablePlugin::~CPBPCScriptablePlugin() {
   mCpuMonitor = nullptr;
 }
 
+void CPBPCScriptablePlugin::onInstanceDestroyed() {
+  CScriptableObjectBase::onInstanceDestroyed();
+  if (mCpuMonitor != nullptr) mCpuMonitor->stop();
+}
+
 void CPBPCScriptablePlugin::invalidate() {
   if (mCpuMonitor != nullptr) mCpuMonitor->stop();
 }

@@ -38,8 +38,10 @@ class CPBPCScriptablePlugin : public TScriptableObjectWithVersion<CPBPCScriptabl
 
   explicit CPBPCScriptablePlugin(CPluginInstanceProxy const& instance);
   ~CPBPCScriptablePlugin() override;
-  // The browser's call for a live object of an instance that is being destroyed: the CPU
-  // monitor stops now, not when the page's collector finalises the object.
+  // The instance's destruction, and the browser's call for a live object of an instance that
+  // is being destroyed: the CPU monitor stops then, not when the page's collector finalises
+  // the object.
+  void onInstanceDestroyed() override;
   void invalidate() override;
 
   virtual void onAppCodeUpdate(unsigned char appCode, XPB::DataStateType state);

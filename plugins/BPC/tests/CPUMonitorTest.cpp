@@ -138,18 +138,19 @@ TEST_F(CPUMonitorTest, AnAlarmQueuedWhenTheObjectDiesIsFreedUnrun) {
       mTrace.containsText("Vor_FK_BPC Critical CPU listener has been called successfully"));
 }
 
-// A page that removes the element but keeps the object: the monitor ends at the end of its
-// period, and the join when the collector finalises the object finds it ended.
+// A page that removes the element but keeps the object: the instance's destruction stops
+// the monitor at once, with no period passing, and the join when the collector finalises the
+// object finds it ended.
 TEST_F(CPUMonitorTest, ARemovedElementEndsItsMonitorThoughThePageKeepsTheObject) {
   CKXVirtualTime::SWaits const before = mPacer.waits();
   ASSERT_EQ(NPERR_NO_ERROR, lastInstance()->destroy());
-  mPacer.pass();
+  EXPECT_EQ(1u, mPacer.waits().woken);
   EXPECT_TRUE(threadEnds(before.lastHeldThreadId));
   mPlugin = CVariant();
   mPageObjects.clear();
   CKXVirtualTime::SWaits const after = mPacer.waits();
   EXPECT_EQ(before.held, after.held);  // no wait after the instance went
-  EXPECT_EQ(0u, after.woken);
+  EXPECT_EQ(1u, after.woken);
   EXPECT_EQ(0u, after.overdue);
 }
 
