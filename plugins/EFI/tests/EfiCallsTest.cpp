@@ -303,7 +303,7 @@ TEST_F(EfiCallsTest, ADownloadRunsFromItsURLToItsEnd) {
   EXPECT_EQ(CVariant(0), argument(progress, 1, 2));
   // The download has ended: a later report for its id reaches no one.
   SCabScenario cab = mCab.getScenario();
-  cab.cabFileTransferStatus.cabId = 1;
+  cab.attrCabFileTransferStatus.cabId = 1;
   mCab.setScenario(cab);
   settle();
   EXPECT_EQ(2u, progress->callCount());
@@ -360,7 +360,7 @@ TEST_F(EfiCallsTest, DownloadProgressReachesItsCallbackUntilTheTransferEnds) {
     }
     // A later report for the ended download.
     cab = mCab.getScenario();
-    cab.cabFileTransferStatus.transferStatus = DConnQLMCAB::eTransferStatus(1);
+    cab.attrCabFileTransferStatus.transferStatus = DConnQLMCAB::eTransferStatus(1);
     mCab.setScenario(cab);
     settle();
     EXPECT_EQ(before + c.reports.size(), hears->callCount());

@@ -165,9 +165,11 @@ TEST_F(EfiProfileTest, InvalidStatesAndAMissingServiceReportNoSuccess) {
   auto profile = [&](unsigned int id, unsigned int value, XPB::DataStateType state) {
     SPiaScenario scenario = mPia.getScenario();
     if (id == UPD_ID_PIAUploadProfileState) {
-      scenario.uploadState = static_cast<DCARQLMPiaOnlineProfileControl::PIAUploadState>(value);
+      scenario.piaUploadProfileState =
+          static_cast<DCARQLMPiaOnlineProfileControl::PIAUploadState>(value);
     } else {
-      scenario.downloadState = static_cast<DCARQLMPiaOnlineProfileControl::PIADownloadState>(value);
+      scenario.piaDownloadProfileState =
+          static_cast<DCARQLMPiaOnlineProfileControl::PIADownloadState>(value);
     }
     scenario.attributes.clear();
     scenario.attributes[id] = {true, state};

@@ -36,7 +36,7 @@ class EfiVehicleTest : public EfiPluginTest {
   }
   void publishOverlays(TKXVector<DTeleAppCAB::TKMLOverlay> const& overlays) {
     STeleAppScenario scenario = mTeleApp.getScenario();
-    scenario.overlaySummary = overlays;
+    scenario.attr_MC_KML_OverlaySummary = overlays;
     mTeleApp.setScenario(scenario);
     settle();
   }

@@ -43,40 +43,10 @@ TKXVector<CConnectedDeviceList> simulatedDevices() {
 }
 
 CSimulatedAcm::CSimulatedAcm(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 7, 6, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedAcm::~CSimulatedAcm() {
   down();
-}
-
-void CSimulatedAcm::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  SAcmScenario const& s = mScenario;
-  switch (attributeId) {
-    case UPD_ID_GrantAccessStatus:
-      Codec::writeAttributeGrantAccessStatus(out, s.grantAccessStatus);
-      return;
-    case UPD_ID_ConnectedDeviceList:
-      Codec::writeAttributeConnectedDeviceList(out, s.connectedDeviceList);
-      return;
-    case UPD_ID_ChangedAppCodesInGAS:
-      Codec::writeAttributeChangedAppCodesInGAS(out, s.changedAppCodesInGAS);
-      return;
-    case UPD_ID_ConnectedDeviceListExt:
-      Codec::writeAttributeConnectedDeviceListExt(out, s.connectedDeviceListExt);
-      return;
-    case UPD_ID_GrantAccessStatusExtVoice:
-      Codec::writeAttributeGrantAccessStatusExtVoice(out, s.grantAccessStatusExtVoice);
-      return;
-    case UPD_ID_GrantedAppCodes:
-      Codec::writeAttributeGrantedAppCodes(out, s.grantedAppCodes);
-      return;
-    default:
-      return;
-  }
-}
-
-bool CSimulatedAcm::applyStep(SStep const&) {
-  return false;
 }
 
 void CSimulatedAcm::answer(CReceivedRequest const& request, CXPBOStream& out,

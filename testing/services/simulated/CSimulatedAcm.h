@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interfaces/vehicle/DConnTRVACMPlusPlus.h"
+#include "interfaces/vehicle/DConnTRVACMPlusPlusValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // App codes 1 and 2 on the built-in telematics unit, device 1: code 1 with its connection up at
@@ -11,13 +12,11 @@ TKXVector<DConnTRVACMTypes::CConnectedDeviceList> simulatedDevices();
 
 // The access control manager: every grant names a device of the device list. Requests are
 // answered with the result fields below and change nothing.
-struct SAcmScenario : SServiceScenario {
-  TKXVector<DConnTRVACMTypes::CGrantAccessStatus> grantAccessStatus = simulatedGrants();
-  TKXVector<DConnTRVACMTypes::CConnectedDeviceList> connectedDeviceList = simulatedDevices();
-  DConnTRVACMTypes::CChangedAppCodesInGAS changedAppCodesInGAS;
-  TKXVector<DConnTRVACMTypes::CConnectedDeviceListExt> connectedDeviceListExt;
-  TKXVector<DConnTRVACMTypes::CGrantAccessStatusExtVoice> grantAccessStatusExtVoice;
-  TKXVector<DConnTRVACMTypes::CGrantedAppCode> grantedAppCodes;
+struct SAcmScenario : SServiceScenario, DConnTRVACMPlusPlusValues::SAttributes {
+  SAcmScenario() {
+    grantAccessStatus = simulatedGrants();
+    connectedDeviceList = simulatedDevices();
+  }
   unsigned int grantAccessResult = 0;
   unsigned int releaseAccessStatus = 0;
   unsigned int openIncomingPortResult = 0;
@@ -30,8 +29,6 @@ class CSimulatedAcm : public TSimulatedService<SAcmScenario, CDConnTRVACMPlusPlu
   ~CSimulatedAcm() override;
 
  protected:
-  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
-  bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 };

@@ -7,27 +7,10 @@ namespace Codec = BpcPluginContollerServiceCodec;
 using namespace BpcPluginContoller;
 
 CSimulatedBpcPluginController::CSimulatedBpcPluginController(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 8, 3, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedBpcPluginController::~CSimulatedBpcPluginController() {
   down();
-}
-
-void CSimulatedBpcPluginController::writeAttribute(unsigned int attributeId,
-                                                   CXPBOStream& out) const {
-  switch (attributeId) {
-    case UPD_ID_currentlyDisplayed:
-      Codec::writeAttributeCurrentlyDisplayed(out, mScenario.currentlyDisplayed);
-      return;
-    case UPD_ID_criticalMemoryState:
-      Codec::writeAttributeCriticalMemoryState(out, mScenario.criticalMemoryState);
-      return;
-    case UPD_ID_onlineState:
-      Codec::writeAttributeOnlineState(out, mScenario.onlineState);
-      return;
-    default:
-      return;
-  }
 }
 
 // Every request begins with the plugin id; the answers carry it back.

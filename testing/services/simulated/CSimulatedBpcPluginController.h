@@ -1,21 +1,22 @@
 #pragma once
 
 #include "interfaces/browser/BpcPluginContoller.h"
+#include "interfaces/browser/BpcPluginContollerValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // The plugin controller of one screen, whose lists describe the head unit's GAV browser
 // (instance 1): its start tab shown with the focus, online, 64 MiB of 256 MiB in use.
-struct SBpcPluginControllerScenario : SServiceScenario {
+struct SBpcPluginControllerScenario : SServiceScenario, BpcPluginContollerValues::SAttributes {
+  SBpcPluginControllerScenario() {
+    currentlyDisplayed = listOf({FennickTypes::BrowserCurrentlyDisplayed_t(1, 0, true, true)});
+    criticalMemoryState = listOf({FennickTypes::CriticalMemoryState_t(
+        FennickTypes::BrowserInstances_t(1), FennickTypes::BrowserCriticalLimits_t(0), 64u << 20,
+        256u << 20)});
+    onlineState =
+        listOf({FennickTypes::BrowserOnlineState_t(FennickTypes::BrowserInstances_t(1), true)});
+  }
   unsigned int memoryUsed = 64u << 20;
   unsigned int memoryTotal = 256u << 20;
-  TKXVector<FennickTypes::BrowserCurrentlyDisplayed_t> currentlyDisplayed =
-      listOf({FennickTypes::BrowserCurrentlyDisplayed_t(1, 0, true, true)});
-  TKXVector<FennickTypes::CriticalMemoryState_t> criticalMemoryState =
-      listOf({FennickTypes::CriticalMemoryState_t(FennickTypes::BrowserInstances_t(1),
-                                                  FennickTypes::BrowserCriticalLimits_t(0),
-                                                  64u << 20, 256u << 20)});
-  TKXVector<FennickTypes::BrowserOnlineState_t> onlineState =
-      listOf({FennickTypes::BrowserOnlineState_t(FennickTypes::BrowserInstances_t(1), true)});
   // The answer of requestAvailableBrowserServices.
   bool gavActive = true;
   bool felActive = false;
@@ -37,8 +38,6 @@ class CSimulatedBpcPluginController
   ~CSimulatedBpcPluginController() override;
 
  protected:
-  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
-  bool applyStep(SStep const&) override { return false; }
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 };

@@ -7,26 +7,10 @@ namespace Codec = DSCPBrowserServiceCodec;
 using namespace DSCPBrowser;
 
 CSimulatedBrowser::CSimulatedBrowser(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 77, 3, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedBrowser::~CSimulatedBrowser() {
   down();
-}
-
-void CSimulatedBrowser::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  switch (attributeId) {
-    case UPD_ID_errorMessage:
-      Codec::writeAttributeErrorMessage(out, mScenario.errorMessage);
-      return;
-    case UPD_ID_httpStatusCode:
-      Codec::writeAttributeHttpStatusCode(out, mScenario.httpStatusCode);
-      return;
-    case UPD_ID_curlErrorMessage:
-      Codec::writeAttributeCurlErrorMessage(out, mScenario.curlErrorMessage);
-      return;
-    default:
-      return;
-  }
 }
 
 // The empty responses need no payload; the requests without a response other than the load

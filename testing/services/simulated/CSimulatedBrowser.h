@@ -1,14 +1,14 @@
 #pragma once
 
 #include "interfaces/browser/DSCPBrowser.h"
+#include "interfaces/browser/DSCPBrowserValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // The browser engine with an empty history and no cookies; loads succeed with HTTP 200.
-struct SBrowserScenario : SServiceScenario {
-  // Attributes.
-  DSCPBrowser::ErrorMessage_t errorMessage;                 // {0, 0}: none
-  DSCPBrowser::HttpStatusMessage_t httpStatusCode{0, 200};  // window, status of its last load
-  DSCPBrowser::CurlErrorMessage_t curlErrorMessage;         // {0, 0, ""}: none
+struct SBrowserScenario : SServiceScenario, DSCPBrowserValues::SAttributes {
+  SBrowserScenario() {
+    httpStatusCode = {0, 200};  // window, status of its last load
+  }
   // The bool of every response that has one.
   bool success = true;
   // The status that requestLoadUrl publishes for its window.
@@ -36,8 +36,6 @@ class CSimulatedBrowser : public TSimulatedService<SBrowserScenario, CDSCPBrowse
   ~CSimulatedBrowser() override;
 
  protected:
-  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
-  bool applyStep(SStep const&) override { return false; }
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 

@@ -9,14 +9,10 @@ namespace Codec = DSCPBrowserPluginServiceCodec;
 using namespace DSCPBrowserPlugin;
 
 CSimulatedBrowserPlugin::CSimulatedBrowserPlugin(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 7, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedBrowserPlugin::~CSimulatedBrowserPlugin() {
   down();
-}
-
-void CSimulatedBrowserPlugin::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  if (attributeId == UPD_ID_ConfigPath) Codec::writeAttributeConfigPath(out, mScenario.configPath);
 }
 
 // Every response but the registration's carries only the result.

@@ -3,12 +3,13 @@
 #include <vector>
 
 #include "interfaces/browser/DSCPBrowserPlugin.h"
+#include "interfaces/browser/DSCPBrowserPluginValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // The controller that plugin instances register with: each registration gets the next plugin
 // id, a deregistration forgets it.
-struct SBrowserPluginScenario : SServiceScenario {
-  CKXString configPath = "/etc/browserplugins";
+struct SBrowserPluginScenario : SServiceScenario, DSCPBrowserPluginValues::SAttributes {
+  SBrowserPluginScenario() { configPath = "/etc/browserplugins"; }
   // The result of every response; 0 is success. Any other result changes nothing and a
   // registration then gets plugin id 0.
   DSCPBrowserPlugin::eResult result{};
@@ -25,8 +26,6 @@ class CSimulatedBrowserPlugin
   ~CSimulatedBrowserPlugin() override;
 
  protected:
-  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
-  bool applyStep(SStep const&) override { return false; }
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 };

@@ -20,13 +20,22 @@ unsigned long long leadingHandle(CReceivedRequest const& request) {
 }  // namespace
 
 CSimulatedCab::CSimulatedCab(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 24, 9, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedCab::~CSimulatedCab() {
   down();
 }
 
-void CSimulatedCab::runFileTransfer(unsigned short cabId) {
+void CSimulatedCab::runFileTransfer(unsigned short cabId,
+                                    std::vector<SFileTransferStep> const& steps) {
+  for (SFileTransferStep const& step : steps) {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      setFileTransfer(cabId, step.status, step.processed);
+    }
+    publish({UPD_ID_AttrCabFileTransferStatus});
+  }
+  if (!steps.empty()) return;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     setFileTransfer(cabId, TRANSFER_RUNNING, mScenario.fileTransferLength / 2);
@@ -43,54 +52,15 @@ void CSimulatedCab::runFileTransfer(unsigned short cabId) {
 
 void CSimulatedCab::setFileTransfer(unsigned short cabId, unsigned int status,
                                     unsigned int processed) {
-  mScenario.cabFileTransferStatus =
+  mScenario.attrCabFileTransferStatus =
       TypeCABFileTransferStatus(cabId, static_cast<eTransferStatus>(status), processed,
                                 mScenario.fileTransferLength, HTTP_OK, CKXString());
 }
 
-void CSimulatedCab::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  SCabScenario const& s = mScenario;
-  switch (attributeId) {
-    case UPD_ID_NaviAgentFileReceived:
-      Codec::writeAttributeNaviAgentFileReceived(out, s.naviAgentFileReceived);
-      return;
-    case UPD_ID_Atr_To_HMI_ExitBrowser:
-      Codec::writeAttributeAtr_To_HMI_ExitBrowser(out, s.exitBrowser);
-      return;
-    case UPD_ID_Atr_To_HMI_CallUrl:
-      Codec::writeAttributeAtr_To_HMI_CallUrl(out, s.callUrl);
-      return;
-    case UPD_ID_Attr_To_HMI_NetworkApplicationState:
-      Codec::writeAttributeAttr_To_HMI_NetworkApplicationState(out, s.networkApplicationState);
-      return;
-    case UPD_ID_Attr_To_HMI_VoiceCallStdNbr:
-      Codec::writeAttributeAttr_To_HMI_VoiceCallStdNbr(out, s.voiceCallStdNbr);
-      return;
-    case UPD_ID_Attr_To_HMI_ReqDummSreen:
-      Codec::writeAttributeAttr_To_HMI_ReqDummSreen(out, s.reqDummScreen);
-      return;
-    case UPD_ID_AttrCabAgentStatus:
-      Codec::writeAttributeAttrCabAgentStatus(out, s.cabAgentStatus);
-      return;
-    case UPD_ID_Attr_To_HMI_StartBrowser:
-      Codec::writeAttributeAttr_To_HMI_StartBrowser(out, s.startBrowser);
-      return;
-    case UPD_ID_AttrCabFileTransferStatus:
-      Codec::writeAttributeAttrCabFileTransferStatus(out, s.cabFileTransferStatus);
-      return;
-    default:
-      return;
-  }
-}
-
+// A step on the agent status sets the status alone, keeping the agent's ids.
 bool CSimulatedCab::applyStep(SStep const& step) {
-  if (step.attributeId == UPD_ID_AttrCabAgentStatus) {
-    mScenario.cabAgentStatus.agentStatus = static_cast<eAgentStatus>(step.value);
-  } else if (step.attributeId == UPD_ID_Atr_To_HMI_ExitBrowser) {
-    mScenario.exitBrowser = step.value != 0;
-  } else {
-    return false;
-  }
+  if (step.attributeId != UPD_ID_AttrCabAgentStatus) return TSimulatedService::applyStep(step);
+  mScenario.attrCabAgentStatus.agentStatus = static_cast<eAgentStatus>(step.value);
   return true;
 }
 
@@ -99,7 +69,7 @@ void CSimulatedCab::answer(CReceivedRequest const& request, CXPBOStream& out,
   switch (request.methodId) {
     case UPD_ID_requestStartCabAgent: {
       unsigned short const cabId = mNextCabId++;
-      mScenario.cabAgentStatus =
+      mScenario.attrCabAgentStatus =
           TypeCABAgentStatus(cabId, static_cast<eAgentStatus>(mScenario.waitingAgentStatus), cabId);
       changed.push_back(UPD_ID_AttrCabAgentStatus);
       Codec::writeResponseStartCabAgent(out, cabId);

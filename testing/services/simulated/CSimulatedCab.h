@@ -1,22 +1,22 @@
 #pragma once
 
 #include "interfaces/vehicle/DConnQLMCAB.h"
+#include "interfaces/vehicle/DConnQLMCABValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // The connected-apps backend with no agent running. A started agent gets a new CAB id and
 // reports a waiting status; a step on AttrCabAgentStatus sets the agent's next status (10
 // finished, 3 to 9 failed). The tele-app service runs its file downloads through
 // runFileTransfer().
-struct SCabScenario : SServiceScenario {
-  DConnQLMCAB::FileReceived naviAgentFileReceived;
-  bool exitBrowser = false;
-  DConnQLMCAB::TypeCallUrl callUrl;
-  DConnQLMCAB::TypeNetworkApplicationState networkApplicationState;
-  DConnQLMCAB::TypeVoiceCallStatus voiceCallStdNbr;
-  DConnQLMCAB::TypeReqDummScreen reqDummScreen;
-  DConnQLMCAB::TypeCABAgentStatus cabAgentStatus;
-  CKXString startBrowser;
-  DConnQLMCAB::TypeCABFileTransferStatus cabFileTransferStatus;
+// One report of a file transfer: its status (0 finished, 1 running, 2 failed, ...) and the bytes
+// done so far, of the scenario's transfer length.
+struct SFileTransferStep {
+  unsigned int status = 1;
+  unsigned int processed = 0;
+};
+
+struct SCabScenario : SServiceScenario, DConnQLMCABValues::SAttributes {
+  SCabScenario() { atr_To_HMI_ExitBrowser = false; }
   // The status a started agent reports first: a waiting one (0 to 2, or above 10).
   unsigned int waitingAgentStatus = 1;
   // The answer of requestEfiFunctionCall.
@@ -37,12 +37,11 @@ class CSimulatedCab : public TSimulatedService<SCabScenario, CDConnQLMCABXPBProx
   ~CSimulatedCab() override;
 
   // The transfer `cabId` of the scenario's size: published running at half its size, then
-  // ended as the scenario says (whole when finished). Call it outside this service's answers,
-  // from any thread.
-  void runFileTransfer(unsigned short cabId);
+  // ended as the scenario says (whole when finished); or, when `steps` are given, published
+  // once per step. Call it outside this service's answers, from any thread.
+  void runFileTransfer(unsigned short cabId, std::vector<SFileTransferStep> const& steps = {});
 
  protected:
-  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
   bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;

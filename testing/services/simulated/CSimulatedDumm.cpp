@@ -32,7 +32,7 @@ unsigned short const& idOf(SQueue const& queue) {
 }  // namespace
 
 CSimulatedDumm::CSimulatedDumm(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 16, 4, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedDumm::~CSimulatedDumm() {
   down();
@@ -85,29 +85,6 @@ bool CSimulatedDumm::removeById(TKXVector<T>& list, unsigned short id) {
 
 bool CSimulatedDumm::removeTransfer(unsigned short transferId) {
   return removeById(mScenario.transferSet, transferId);
-}
-
-void CSimulatedDumm::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  switch (attributeId) {
-    case UPD_ID_TransferSet:
-      Codec::writeAttributeTransferSet(out, mScenario.transferSet);
-      return;
-    case UPD_ID_ReceiveMessage:
-      Codec::writeAttributeReceiveMessage(out, mScenario.receiveMessage);
-      return;
-    case UPD_ID_SendMessageSet:
-      Codec::writeAttributeSendMessageSet(out, mScenario.sendMessageSet);
-      return;
-    case UPD_ID_QueueSet:
-      Codec::writeAttributeQueueSet(out, mScenario.queueSet);
-      return;
-    default:
-      return;
-  }
-}
-
-bool CSimulatedDumm::applyStep(SStep const&) {
-  return false;
 }
 
 void CSimulatedDumm::answer(CReceivedRequest const& request, CXPBOStream& out,

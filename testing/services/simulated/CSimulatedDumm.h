@@ -1,16 +1,13 @@
 #pragma once
 
 #include "interfaces/vehicle/DConnTRVDUMM.h"
+#include "interfaces/vehicle/DConnTRVDUMMValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // The download manager with no transfer, queue or message. Started downloads and uploads are
 // listed at once as completed; the app installation service runs its downloads through
 // runTransfer().
-struct SDummScenario : SServiceScenario {
-  TKXVector<DConnTRVDUMM::STransfer> transferSet;
-  DConnTRVDUMM::SReceiveMessage receiveMessage;
-  TKXVector<DConnTRVDUMM::SMessage> sendMessageSet;
-  TKXVector<DConnTRVDUMM::SQueue> queueSet;
+struct SDummScenario : SServiceScenario, DConnTRVDUMMValues::SAttributes {
   // The size of every transfer the service runs.
   unsigned int transferLength = 100000;
   CKXString downloadDirectory = "/mnt/share/conn/TeleApp/DUMM/";
@@ -33,8 +30,6 @@ class CSimulatedDumm : public TSimulatedService<SDummScenario, CDConnTRVDUMMXPBP
   void runTransfer(unsigned short transferId, DConnTRVDUMM::ETransferState endState);
 
  protected:
-  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
-  bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 

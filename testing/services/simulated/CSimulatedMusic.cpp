@@ -55,72 +55,21 @@ tChannel simulatedMusicChannel() {
 }
 
 CSimulatedMusic::CSimulatedMusic(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 44, 10, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedMusic::~CSimulatedMusic() {
   down();
 }
 
-void CSimulatedMusic::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  switch (attributeId) {
-    case UPD_ID_DownloadStatus:
-      Codec::writeAttributeDownloadStatus(out, mScenario.downloadStatus);
-      return;
-    case UPD_ID_CurrentAudioFileInfo:
-      Codec::writeAttributeCurrentAudioFileInfo(out, currentAudioFileInfo());
-      return;
-    case UPD_ID_TrackTime:
-      Codec::writeAttributeTrackTime(out, mScenario.trackTime);
-      return;
-    case UPD_ID_PlayerStatus:
-      Codec::writeAttributePlayerStatus(out, mScenario.playerStatus);
-      return;
-    case UPD_ID_FingerprintStatus:
-      Codec::writeAttributeFingerprintStatus(out, mScenario.fingerprintStatus);
-      return;
-    case UPD_ID_SkipMode:
-      Codec::writeAttributeSkipMode(out, mScenario.skipMode);
-      return;
-    case UPD_ID_RepeatMode:
-      Codec::writeAttributeRepeatMode(out, mScenario.repeatMode);
-      return;
-    case UPD_ID_CombiListMode:
-      Codec::writeAttributeCombiListMode(out, mScenario.combiListMode);
-      return;
-    case UPD_ID_PlaybackSpeed:
-      Codec::writeAttributePlaybackSpeed(out, mScenario.playbackSpeed);
-      return;
-    case UPD_ID_PlaybackMode:
-      Codec::writeAttributePlaybackMode(out, mScenario.playbackMode);
-      return;
-    default:
-      return;
-  }
+bool CSimulatedMusic::derivesAttribute(unsigned int attributeId) const {
+  return attributeId == UPD_ID_CurrentAudioFileInfo;
 }
 
-bool CSimulatedMusic::applyStep(SStep const& step) {
-  unsigned int const value = static_cast<unsigned int>(step.value);
-  switch (step.attributeId) {
-    case UPD_ID_PlayerStatus:
-      mScenario.playerStatus = static_cast<ePlayerStatus>(value);
-      return true;
-    case UPD_ID_FingerprintStatus:
-      mScenario.fingerprintStatus = value;
-      return true;
-    case UPD_ID_SkipMode:
-      mScenario.skipMode = value;
-      return true;
-    case UPD_ID_RepeatMode:
-      mScenario.repeatMode = value;
-      return true;
-    case UPD_ID_PlaybackSpeed:
-      mScenario.playbackSpeed = static_cast<int>(value);
-      return true;
-    case UPD_ID_PlaybackMode:
-      mScenario.playbackMode = value;
-      return true;
-    default:
-      return false;
+void CSimulatedMusic::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
+  if (attributeId == UPD_ID_CurrentAudioFileInfo) {
+    Codec::writeAttributeCurrentAudioFileInfo(out, currentAudioFileInfo());
+  } else {
+    TSimulatedService::writeAttribute(attributeId, out);
   }
 }
 

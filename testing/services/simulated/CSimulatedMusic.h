@@ -3,13 +3,23 @@
 #include <map>
 
 #include "interfaces/vehicle/DMMQLMAuxiliaryInputTypes.h"
+#include "interfaces/vehicle/DMMQLMAuxiliaryInputValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // A small catalogue: one channel "channel1" of provider 1 with three tracks, all of them in
 // the playlist, the first one playing.
 DMMQLMAuxiliaryInputTypes::tChannel simulatedMusicChannel();
 
-struct SMusicScenario : SServiceScenario {
+struct SMusicScenario : SServiceScenario, DMMQLMAuxiliaryInputValues::SAttributes {
+  SMusicScenario() {
+    trackTime = {0, 200};
+    fingerprintStatus = 0;
+    skipMode = 0;
+    repeatMode = 0;
+    combiListMode = {0, 0};
+    playbackSpeed = 100;
+    playbackMode = 0;
+  }
   // The catalogue that the metadata, playlist and object requests read and change.
   DMMQLMAuxiliaryInputTypes::tChannel channel = simulatedMusicChannel();
   TKXVector<CKXString> playlist = listOf<CKXString>({"track1", "track2", "track3"});
@@ -24,17 +34,8 @@ struct SMusicScenario : SServiceScenario {
   int overallCapacity = 1000000;
   int remainingCapacity = 750000;
   CKXString apiVersion = "6.1";
-  // Attributes.
-  DMMQLMAuxiliaryInputTypes::tDownloadStatus downloadStatus;
+  // CurrentAudioFileInfo is the playlist entry at this position (its field is not used).
   int playlistPos = 0;  // CurrentAudioFileInfo: the playlist entry at this position
-  DMMQLMAuxiliaryInputTypes::tTrackTime trackTime{0, 200};
-  DMMQLMAuxiliaryInputTypes::ePlayerStatus playerStatus{};
-  unsigned int fingerprintStatus = 0;
-  unsigned int skipMode = 0;
-  unsigned int repeatMode = 0;
-  DMMQLMAuxiliaryInputTypes::tCombiListMode combiListMode{0, 0};
-  int playbackSpeed = 100;
-  unsigned int playbackMode = 0;
 };
 
 class CSimulatedMusic : public TSimulatedService<SMusicScenario, CDMMQLMAuxiliaryInputXPBProxy> {
@@ -42,9 +43,11 @@ class CSimulatedMusic : public TSimulatedService<SMusicScenario, CDMMQLMAuxiliar
   explicit CSimulatedMusic(char const* roleName);
   ~CSimulatedMusic() override;
 
+  // CurrentAudioFileInfo: the playlist entry at `playlistPos`.
+  bool derivesAttribute(unsigned int attributeId) const override;
+
  protected:
   void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
-  bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 

@@ -13,29 +13,10 @@ unsigned int const kRunning = 1;
 }  // namespace
 
 CSimulatedPia::CSimulatedPia(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 7, 2, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedPia::~CSimulatedPia() {
   down();
-}
-
-void CSimulatedPia::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  if (attributeId == UPD_ID_PIAUploadProfileState) {
-    Codec::writeAttributePIAUploadProfileState(out, mScenario.uploadState);
-  } else if (attributeId == UPD_ID_PIADownloadProfileState) {
-    Codec::writeAttributePIADownloadProfileState(out, mScenario.downloadState);
-  }
-}
-
-bool CSimulatedPia::applyStep(SStep const& step) {
-  if (step.attributeId == UPD_ID_PIAUploadProfileState) {
-    mScenario.uploadState = static_cast<PIAUploadState>(step.value);
-  } else if (step.attributeId == UPD_ID_PIADownloadProfileState) {
-    mScenario.downloadState = static_cast<PIADownloadState>(step.value);
-  } else {
-    return false;
-  }
-  return true;
 }
 
 void CSimulatedPia::answer(CReceivedRequest const& request, CXPBOStream& out,
@@ -60,11 +41,11 @@ void CSimulatedPia::answer(CReceivedRequest const& request, CXPBOStream& out,
       Codec::writeResponsePIAImportProfile(out, mScenario.error);
       return;
     case UPD_ID_requestPIAStartUploadProfile:
-      mScenario.uploadState = static_cast<PIAUploadState>(kRunning);
+      mScenario.piaUploadProfileState = static_cast<PIAUploadState>(kRunning);
       changed.push_back(UPD_ID_PIAUploadProfileState);
       return;
     case UPD_ID_requestPIAStartDownloadProfile:
-      mScenario.downloadState = static_cast<PIADownloadState>(kRunning);
+      mScenario.piaDownloadProfileState = static_cast<PIADownloadState>(kRunning);
       changed.push_back(UPD_ID_PIADownloadProfileState);
       return;
     default:

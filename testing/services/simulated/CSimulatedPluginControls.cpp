@@ -7,7 +7,7 @@ namespace Codec = BrowserPluginControlsServiceCodec;
 using namespace BrowserPluginControls;
 
 CSimulatedPluginControls::CSimulatedPluginControls(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 4, 0, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedPluginControls::~CSimulatedPluginControls() {
   down();

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "interfaces/browser/BrowserPluginControls.h"
+#include "interfaces/browser/BrowserPluginControlsValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // Key forwarding and focus: the browser is in the foreground.
-struct SPluginControlsScenario : SServiceScenario {
+struct SPluginControlsScenario : SServiceScenario, BrowserPluginControlsValues::SAttributes {
   // The focus that answers requestFocusState, for the window that asked.
   bool hasFocus = true;
   // Whether requestFocusState is answered, and for which window (0: the one that asked).
@@ -22,8 +23,6 @@ class CSimulatedPluginControls
   void informFocus(bool hasFocus, int windowId);
 
  protected:
-  void writeAttribute(unsigned int, CXPBOStream&) const override {}
-  bool applyStep(SStep const&) override { return false; }
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 };

@@ -14,67 +14,10 @@ EPlaybackAction const kStop = static_cast<EPlaybackAction>(1);
 }  // namespace
 
 CSimulatedPresCtrl::CSimulatedPresCtrl(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 43, 8, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedPresCtrl::~CSimulatedPresCtrl() {
   down();
-}
-
-void CSimulatedPresCtrl::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  switch (attributeId) {
-    case UPD_ID_mStdTelNumber:
-      Codec::writeAttributeMStdTelNumber(out, mScenario.mStdTelNumber);
-      return;
-    case UPD_ID_mWtaiTelNumber:
-      Codec::writeAttributeMWtaiTelNumber(out, mScenario.mWtaiTelNumber);
-      return;
-    case UPD_ID_NewTabCreated:
-      Codec::writeAttributeNewTabCreated(out, mScenario.newTabCreated);
-      return;
-    case UPD_ID_muGavUrlAdded:
-      Codec::writeAttributeMuGavUrlAdded(out, mScenario.muGavUrlAdded);
-      return;
-    case UPD_ID_testBDCConectDisconnect:
-      Codec::writeAttributeTestBDCConectDisconnect(out, mScenario.testBDCConectDisconnect);
-      return;
-    case UPD_ID_isContentDisable:
-      Codec::writeAttributeIsContentDisable(out, mScenario.isContentDisable);
-      return;
-    case UPD_ID_platformBrowserStartedFirstTimeGav:
-      Codec::writeAttributePlatformBrowserStartedFirstTimeGav(
-          out, mScenario.platformBrowserStartedFirstTimeGav);
-      return;
-    case UPD_ID_appCode:
-      Codec::writeAttributeAppCode(out, mScenario.appCode);
-      return;
-    default:
-      return;
-  }
-}
-
-bool CSimulatedPresCtrl::applyStep(SStep const& step) {
-  switch (step.attributeId) {
-    case UPD_ID_NewTabCreated:
-      mScenario.newTabCreated = static_cast<int>(step.value);
-      return true;
-    case UPD_ID_muGavUrlAdded:
-      mScenario.muGavUrlAdded = step.value != 0;
-      return true;
-    case UPD_ID_testBDCConectDisconnect:
-      mScenario.testBDCConectDisconnect = static_cast<ETestBDCState_t>(step.value);
-      return true;
-    case UPD_ID_isContentDisable:
-      mScenario.isContentDisable = step.value != 0;
-      return true;
-    case UPD_ID_platformBrowserStartedFirstTimeGav:
-      mScenario.platformBrowserStartedFirstTimeGav = step.value != 0;
-      return true;
-    case UPD_ID_appCode:
-      mScenario.appCode = static_cast<unsigned char>(step.value);
-      return true;
-    default:
-      return false;
-  }
 }
 
 // The empty responses need no payload; the requests without a response change nothing.

@@ -1,19 +1,18 @@
 #pragma once
 
 #include "interfaces/browser/SPMainBrowserPresCtrl.h"
+#include "interfaces/browser/SPMainBrowserPresCtrlValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // The main presentation control of a browser that shows one tab and has started before.
-struct SPresCtrlScenario : SServiceScenario {
-  // Attributes.
-  CKXString mStdTelNumber;
-  CKXString mWtaiTelNumber;
-  int newTabCreated = 0;  // the tab that requestCreateTab made last
-  bool muGavUrlAdded = false;
-  SPMainBrowserPresCtrl::ETestBDCState_t testBDCConectDisconnect{};
-  bool isContentDisable = false;
-  bool platformBrowserStartedFirstTimeGav = false;
-  unsigned char appCode = 1;
+struct SPresCtrlScenario : SServiceScenario, SPMainBrowserPresCtrlValues::SAttributes {
+  SPresCtrlScenario() {
+    newTabCreated = 0;  // the tab that requestCreateTab made last
+    muGavUrlAdded = false;
+    isContentDisable = false;
+    platformBrowserStartedFirstTimeGav = false;
+    appCode = 1;
+  }
   // The bool of every response that has one (speech option, coding parameter, bookmark).
   bool success = true;
   // The tab number that the next requestCreateTab gets; counts up.
@@ -40,8 +39,6 @@ class CSimulatedPresCtrl
   ~CSimulatedPresCtrl() override;
 
  protected:
-  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
-  bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 

@@ -17,65 +17,10 @@ TKXVector<ConfigData> simulatedConfigParams() {
 }
 
 CSimulatedProv::CSimulatedProv(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 9, 12, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedProv::~CSimulatedProv() {
   down();
-}
-
-void CSimulatedProv::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  SProvScenario const& s = mScenario;
-  switch (attributeId) {
-    case UPD_ID_ProvisioningUpdateState:
-      Codec::writeAttributeProvisioningUpdateState(out, s.provisioningUpdateState);
-      return;
-    case UPD_ID_ProvisioningDataState:
-      Codec::writeAttributeProvisioningDataState(out, s.provisioningDataState);
-      return;
-    case UPD_ID_ACL:
-      Codec::writeAttributeACL(out, s.acl);
-      return;
-    case UPD_ID_PortalAccessDataSets:
-      Codec::writeAttributePortalAccessDataSets(out, s.portalAccessDataSets);
-      return;
-    case UPD_ID_AccessDataSets:
-      Codec::writeAttributeAccessDataSets(out, s.accessDataSets);
-      return;
-    case UPD_ID_VP:
-      Codec::writeAttributeVP(out, s.vp);
-      return;
-    case UPD_ID_ConfigParams:
-      Codec::writeAttributeConfigParams(out, s.configParams);
-      return;
-    case UPD_ID_MBProvVersionDAS:
-      Codec::writeAttributeMBProvVersionDAS(out, s.mbProvVersionDAS);
-      return;
-    case UPD_ID_MBProvVersionOTA:
-      Codec::writeAttributeMBProvVersionOTA(out, s.mbProvVersionOTA);
-      return;
-    case UPD_ID_ProxyIDs:
-      Codec::writeAttributeProxyIDs(out, s.proxyIDs);
-      return;
-    case UPD_ID_TopURLs:
-      Codec::writeAttributeTopURLs(out, s.topURLs);
-      return;
-    case UPD_ID_ProvisioningAttemptState:
-      Codec::writeAttributeProvisioningAttemptState(out, s.provisioningAttemptState);
-      return;
-    default:
-      return;
-  }
-}
-
-bool CSimulatedProv::applyStep(SStep const& step) {
-  if (step.attributeId == UPD_ID_ProvisioningUpdateState) {
-    mScenario.provisioningUpdateState = static_cast<eProvisioningUpdateState>(step.value);
-  } else if (step.attributeId == UPD_ID_ProvisioningDataState) {
-    mScenario.provisioningDataState = static_cast<eProvisioningDataState>(step.value);
-  } else {
-    return false;
-  }
-  return true;
 }
 
 void CSimulatedProv::answer(CReceivedRequest const& request, CXPBOStream& out,

@@ -26,20 +26,10 @@ CKXString joined(CKXString const& directory, CKXString const& name) {
 }  // namespace
 
 CSimulatedRdc::CSimulatedRdc(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 7, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedRdc::~CSimulatedRdc() {
   down();
-}
-
-void CSimulatedRdc::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  if (attributeId == UPD_ID_NewMainApplicationPathAvailable) {
-    Codec::writeAttributeNewMainApplicationPathAvailable(out, mScenario.newMainApplicationPath);
-  }
-}
-
-bool CSimulatedRdc::applyStep(SStep const&) {
-  return false;
 }
 
 void CSimulatedRdc::removeApp(CKXString const& applicationId) {
@@ -75,7 +65,7 @@ bool CSimulatedRdc::install(InstallInfo const& info) {
   removeApp(info.applicationId);
   mScenario.installedApps.push_back(ApplicationInfo(path, info.applicationId, info.version));
   if (info.isMainApp) {
-    mScenario.newMainApplicationPath = path;
+    mScenario.newMainApplicationPathAvailable = path;
     beforeAnswer([this] { publish({UPD_ID_NewMainApplicationPathAvailable}); });
   }
   return true;
@@ -131,8 +121,8 @@ void CSimulatedRdc::answer(CReceivedRequest const& request, CXPBOStream& out,
       return;
     }
     case UPD_ID_requestPurgeMainAppFolder:
-      if (success && !mScenario.newMainApplicationPath.isEmpty()) {
-        mScenario.newMainApplicationPath = CKXString();
+      if (success && !mScenario.newMainApplicationPathAvailable.isEmpty()) {
+        mScenario.newMainApplicationPathAvailable = CKXString();
         changed.push_back(UPD_ID_NewMainApplicationPathAvailable);
       }
       Codec::writeResponsePurgeMainAppFolder(out, success);

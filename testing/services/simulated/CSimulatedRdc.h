@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interfaces/vehicle/SPRdc.h"
+#include "interfaces/vehicle/SPRdcValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 class CSimulatedDumm;
@@ -8,8 +9,7 @@ class CSimulatedDumm;
 // The app installation service with no app installed and no stored list. An installation
 // announces its download, runs it on the download manager (when one is given), then, for a
 // main app that was installed, sets the main app's path, and answers last.
-struct SRdcScenario : SServiceScenario {
-  CKXString newMainApplicationPath;
+struct SRdcScenario : SServiceScenario, SPRdcValues::SAttributes {
   TKXVector<SPRdc::ApplicationInfo> installedApps;
   CKXBuffer appList;
   // The success flag of every answer; an installation also needs its download completed.
@@ -29,8 +29,6 @@ class CSimulatedRdc : public TSimulatedService<SRdcScenario, CSPRdcXPBProxy> {
   void setDownloadManager(CSimulatedDumm* downloadManager) { mDownloadManager = downloadManager; }
 
  protected:
-  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
-  bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 

@@ -7,15 +7,10 @@ namespace Codec = BpcSearchSpellerServiceCodec;
 using namespace BpcSearchSpeller;
 
 CSimulatedSearchSpeller::CSimulatedSearchSpeller(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 1, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedSearchSpeller::~CSimulatedSearchSpeller() {
   down();
-}
-
-void CSimulatedSearchSpeller::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  if (attributeId == UPD_ID_displaySize)
-    Codec::writeAttributeDisplaySize(out, mScenario.displaySize);
 }
 
 void CSimulatedSearchSpeller::answer(CReceivedRequest const& request, CXPBOStream& out,

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "interfaces/browser/BpcSearchSpeller.h"
+#include "interfaces/browser/BpcSearchSpellerValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // The search speller, whose user enters a fixed text, and the display size of plugin 1 (the
 // first plugin id that the simulated plugin controller hands out).
-struct SSearchSpellerScenario : SServiceScenario {
-  FennickTypes::BrowserDisplaySize_t displaySize{1, 800, 480};
+struct SSearchSpellerScenario : SServiceScenario, BpcSearchSpellerValues::SAttributes {
+  SSearchSpellerScenario() { displaySize = {1, 800, 480}; }
   // The status of responseOpenSearchSpeller; 0 is opened. A speller that did not open sends
   // no result.
   int openStatus = 0;
@@ -26,8 +27,6 @@ class CSimulatedSearchSpeller
   void informResult(unsigned int pluginId);
 
  protected:
-  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
-  bool applyStep(SStep const&) override { return false; }
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 };

@@ -70,6 +70,9 @@ class CSimulatedService : public CTestService {
   // Answers the held requests as the scenario answers them now.
   void releaseHeld();
   size_t getHeldCount() const;
+  // True for an attribute whose value the service works out from its other state, so that its
+  // own field is not what it sends.
+  virtual bool derivesAttribute(unsigned int /*attributeId*/) const { return false; }
 
  protected:
   using AnswerTable = unsigned int (*)(unsigned int requestId);
@@ -117,7 +120,26 @@ class CSimulatedService : public CTestService {
   std::vector<std::function<void()>> mAfterAnswer;
 };
 
-// A simulated peer of the library's client proxy `Proxy`, holding its scenario.
+// The generated values of an interface (`<Interface>Values`), found through the scenario that
+// derives from its `SAttributes`.
+namespace SimulatedValues {
+
+template <typename TScenario>
+bool write(unsigned int attributeId, TScenario const& scenario, CXPBOStream& out) {
+  return writeAttribute(attributeId, scenario, out);
+}
+
+template <typename TScenario>
+bool set(unsigned int attributeId, unsigned long long value, TScenario& scenario) {
+  return setScalar(attributeId, value, scenario);
+}
+
+}  // namespace SimulatedValues
+
+// A simulated peer of the library's client proxy `Proxy`, holding its scenario. `Scenario`
+// derives from the interface's generated `SAttributes`: every attribute is written from its
+// field, and every scalar or enumeration attribute takes steps, unless the service says
+// otherwise.
 template <typename Scenario, typename Proxy>
 class TSimulatedService : public CSimulatedService {
  public:
@@ -135,10 +157,31 @@ class TSimulatedService : public CSimulatedService {
     std::lock_guard<std::mutex> lock(mMutex);
     return mScenario;
   }
+  // `change(scenario)` under the service's lock, then attribute `attributeId` alone is
+  // published (a new scenario publishes every attribute). False, publishing nothing, when
+  // `change` returns false.
+  template <typename TChange>
+  bool changeAlone(unsigned int attributeId, TChange&& change) {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      if (!change(mScenario)) return false;
+    }
+    publish({attributeId});
+    return true;
+  }
 
  protected:
-  using CSimulatedService::CSimulatedService;
+  // The request and attribute counts are the interface's.
+  TSimulatedService(char const* serviceName, char const* roleName, AnswerTable answerTo)
+      : CSimulatedService(serviceName, roleName, Scenario::REQUEST_COUNT, Scenario::ATTRIBUTE_COUNT,
+                          answerTo) {}
   SServiceScenario const& common() const override { return mScenario; }
+  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override {
+    SimulatedValues::write(attributeId, mScenario, out);
+  }
+  bool applyStep(SStep const& step) override {
+    return SimulatedValues::set(step.attributeId, step.value, mScenario);
+  }
 
   Scenario mScenario;
 };

@@ -7,7 +7,7 @@ namespace Codec = BpcSocialmediaServiceCodec;
 using namespace BpcSocialmedia;
 
 CSimulatedSocialmedia::CSimulatedSocialmedia(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 1, 0, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedSocialmedia::~CSimulatedSocialmedia() {
   down();

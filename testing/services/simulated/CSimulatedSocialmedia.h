@@ -1,10 +1,11 @@
 #pragma once
 
 #include "interfaces/browser/BpcSocialmedia.h"
+#include "interfaces/browser/BpcSocialmediaValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // The browser's apps entry, whose icon requestSetBrowserAppsIcon sets.
-struct SSocialmediaScenario : SServiceScenario {
+struct SSocialmediaScenario : SServiceScenario, BpcSocialmediaValues::SAttributes {
   CKXString appsIconPath;  // none set yet
   bool appsIconFlag = false;
   int appsIconPluginId = 0;
@@ -17,8 +18,6 @@ class CSimulatedSocialmedia
   ~CSimulatedSocialmedia() override;
 
  protected:
-  void writeAttribute(unsigned int, CXPBOStream&) const override {}
-  bool applyStep(SStep const&) override { return false; }
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 };

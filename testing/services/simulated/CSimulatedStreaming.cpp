@@ -7,35 +7,10 @@ namespace Codec = DMMQLMAuxiliaryInputStreamingServiceCodec;
 using namespace DMMQLMAuxiliaryInputStreaming;
 
 CSimulatedStreaming::CSimulatedStreaming(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 3, 4, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedStreaming::~CSimulatedStreaming() {
   down();
-}
-
-void CSimulatedStreaming::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  switch (attributeId) {
-    case UPD_ID_StationAndStreamMetadata:
-      Codec::writeAttributeStationAndStreamMetadata(out, mScenario.stationAndStreamMetadata);
-      return;
-    case UPD_ID_BufferStatus:
-      Codec::writeAttributeBufferStatus(out, mScenario.bufferStatus);
-      return;
-    case UPD_ID_AudioStreamStatus:
-      Codec::writeAttributeAudioStreamStatus(out, mScenario.audioStreamStatus);
-      return;
-    case UPD_ID_HttpStatus:
-      Codec::writeAttributeHttpStatus(out, mScenario.httpStatus);
-      return;
-    default:
-      return;
-  }
-}
-
-bool CSimulatedStreaming::applyStep(SStep const& step) {
-  if (step.attributeId != UPD_ID_HttpStatus) return false;
-  mScenario.httpStatus = static_cast<eHttpStatus>(step.value);
-  return true;
 }
 
 // Playing a station starts the stream: its status, decoder, metadata and HTTP status change.

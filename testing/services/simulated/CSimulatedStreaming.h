@@ -1,14 +1,12 @@
 #pragma once
 
 #include "interfaces/vehicle/DMMQLMAuxiliaryInputStreaming.h"
+#include "interfaces/vehicle/DMMQLMAuxiliaryInputStreamingValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // The radio streaming service, idle until a station is played.
-struct SStreamingScenario : SServiceScenario {
-  DMMQLMAuxiliaryInputStreaming::tCurrentAudioStreamMetadata stationAndStreamMetadata;
-  DMMQLMAuxiliaryInputStreaming::tDecoderInformation bufferStatus{0, 0, ""};
-  DMMQLMAuxiliaryInputStreaming::tCurrentAudioStreamStatus audioStreamStatus;  // 0, 0: stopped
-  DMMQLMAuxiliaryInputStreaming::eHttpStatus httpStatus{};
+struct SStreamingScenario : SServiceScenario, DMMQLMAuxiliaryInputStreamingValues::SAttributes {
+  SStreamingScenario() { bufferStatus = {0, 0, ""}; }
   // The result of every request; 0 is success.
   DMMQLMAuxiliaryInputStreaming::eResult result{};
   // What playing a station makes of the stream status and the decoder.
@@ -25,8 +23,6 @@ class CSimulatedStreaming
   ~CSimulatedStreaming() override;
 
  protected:
-  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
-  bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 };

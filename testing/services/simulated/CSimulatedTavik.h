@@ -1,13 +1,11 @@
 #pragma once
 
 #include "interfaces/vehicle/SPTavik.h"
+#include "interfaces/vehicle/SPTavikValues.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // The trigger service with no trigger raised; steps raise and lower them.
-struct STavikScenario : SServiceScenario {
-  SPTavik::eTavikAppState tavikAppState{};
-  SPTavik::eTavikJOYnTriggerType tavikJOYnTrigger{};
-  SPTavik::eTavikAppListTriggerType tavikAppListTrigger{};
+struct STavikScenario : SServiceScenario, SPTavikValues::SAttributes {
   // The answer of requestExecuteBinaryMessage.
   bool executed = true;
 };
@@ -18,8 +16,6 @@ class CSimulatedTavik : public TSimulatedService<STavikScenario, CSPTavikXPBProx
   ~CSimulatedTavik() override;
 
  protected:
-  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
-  bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 };

@@ -74,20 +74,10 @@ CSimulatedTeleApp::SRequestUrl CSimulatedTeleApp::readRequestUrl(std::string url
 }
 
 CSimulatedTeleApp::CSimulatedTeleApp(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 5, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedTeleApp::~CSimulatedTeleApp() {
   down();
-}
-
-void CSimulatedTeleApp::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  if (attributeId == UPD_ID_Attr_MC_KML_OverlaySummary) {
-    Codec::writeAttributeAttr_MC_KML_OverlaySummary(out, mScenario.overlaySummary);
-  }
-}
-
-bool CSimulatedTeleApp::applyStep(SStep const&) {
-  return false;
 }
 
 void CSimulatedTeleApp::answer(CReceivedRequest const& request, CXPBOStream& out,
@@ -110,7 +100,8 @@ void CSimulatedTeleApp::answer(CReceivedRequest const& request, CXPBOStream& out
     if (cabId == 0) cabId = mNextDownloadId++;
     if (mBackend != nullptr) {
       CSimulatedCab* const backend = mBackend;
-      afterAnswer([backend, cabId] { backend->runFileTransfer(cabId); });
+      std::vector<SFileTransferStep> const transfer = mScenario.downloadTransfer;
+      afterAnswer([backend, cabId, transfer] { backend->runFileTransfer(cabId, transfer); });
     }
   }
   Codec::writeResponseEfiFunctionSyncCall(out, answerUrl.c_str(), cabId,

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "interfaces/vehicle/DTeleAppCAB.h"
+#include "interfaces/vehicle/DTeleAppCABValues.h"
+#include "testing/services/simulated/CSimulatedCab.h"
 #include "testing/services/simulated/CSimulatedService.h"
-
-class CSimulatedCab;
 
 // How the service answers one EFI function.
 struct SEfiAnswer {
@@ -20,10 +20,15 @@ struct SEfiAnswer {
 
 // The tele-app service: every function call answers by the scenario. A "FileDownload" answered
 // with result 1 starts a transfer under its download id on the connected-apps backend.
-struct STeleAppScenario : SServiceScenario {
-  TKXVector<DTeleAppCAB::TKMLOverlay> overlaySummary =
-      listOf({DTeleAppCAB::TKMLOverlay(1, 1, DTeleAppCAB::eKMLType(), true, false, 0)});
+struct STeleAppScenario : SServiceScenario, DTeleAppCABValues::SAttributes {
+  STeleAppScenario() {
+    attr_MC_KML_OverlaySummary =
+        listOf({DTeleAppCAB::TKMLOverlay(1, 1, DTeleAppCAB::eKMLType(), true, false, 0)});
+  }
   SEfiAnswer answer;
+  // The reports of every file download's transfer; none: the backend's own (running at half,
+  // then ended as its scenario says).
+  std::vector<SFileTransferStep> downloadTransfer;
   // Answers of single functions, by function name: the car tells the browser's version and
   // the odometer, takes destinations and refuses vehicle authentication.
   std::map<std::string, SEfiAnswer> functions = {
@@ -54,8 +59,6 @@ class CSimulatedTeleApp : public TSimulatedService<STeleAppScenario, CDTeleAppCA
   void setConnectedAppsBackend(CSimulatedCab* backend) { mBackend = backend; }
 
  protected:
-  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
-  bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 

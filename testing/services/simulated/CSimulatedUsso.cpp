@@ -7,22 +7,10 @@ namespace Codec = SPUssoServiceCodec;
 using namespace SPUsso;
 
 CSimulatedUsso::CSimulatedUsso(char const* roleName)
-    : TSimulatedService(SERVICE_NAME, roleName, 11, 1, &Codec::answerTo) {}
+    : TSimulatedService(SERVICE_NAME, roleName, &Codec::answerTo) {}
 
 CSimulatedUsso::~CSimulatedUsso() {
   down();
-}
-
-void CSimulatedUsso::writeAttribute(unsigned int attributeId, CXPBOStream& out) const {
-  if (attributeId == UPD_ID_autologinActivated) {
-    Codec::writeAttributeAutologinActivated(out, mScenario.autologinActivated);
-  }
-}
-
-bool CSimulatedUsso::applyStep(SStep const& step) {
-  if (step.attributeId != UPD_ID_autologinActivated) return false;
-  mScenario.autologinActivated = step.value != 0;
-  return true;
 }
 
 // Requests that carry a handle get it back with the scenario's result.

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "interfaces/vehicle/SPUsso.h"
+#include "interfaces/vehicle/SPUssoValues.h"
 #include "interfaces/vehicle/UssoTypes.h"
 #include "testing/services/simulated/CSimulatedService.h"
 
 // The account service with a signed-in user.
-struct SUssoScenario : SServiceScenario {
-  bool autologinActivated = true;
+struct SUssoScenario : SServiceScenario, SPUssoValues::SAttributes {
+  SUssoScenario() { autologinActivated = true; }
   // The u16 result of every request that answers with a handle; 0 is success.
   unsigned short result = 0;
   // The answer of requestUserAuthenticated, requestAuthenticateUser and its auto-login form.
@@ -20,8 +21,6 @@ class CSimulatedUsso : public TSimulatedService<SUssoScenario, CSPUssoXPBProxy> 
   ~CSimulatedUsso() override;
 
  protected:
-  void writeAttribute(unsigned int attributeId, CXPBOStream& out) const override;
-  bool applyStep(SStep const& step) override;
   void answer(CReceivedRequest const& request, CXPBOStream& out,
               std::vector<unsigned int>& changed) override;
 };

@@ -67,7 +67,7 @@ class CLoader {
     IScenarioService* service = mServices[name].get();
     std::string const where = "service \"" + name + "\"";
     if (!expect(part, CJsonValue::OBJECT, where) ||
-        !onlyMembers(part, {"up", "values", "states", "requests"}, where)) {
+        !onlyMembers(part, {"up", "values", "states", "requests", "functions"}, where)) {
       return false;
     }
     std::string reason;
@@ -77,19 +77,43 @@ class CLoader {
       if (!up->boolean) down.insert(name);
     }
     std::map<std::string, XPB::DataStateType> states;
-    if (CJsonValue const* list = part.member("states")) {
-      if (!expect(*list, CJsonValue::OBJECT, "\"states\"")) return false;
-      for (auto const& entry : list->members) {
+    CJsonValue const* stateList = part.member("states");
+    if (stateList != nullptr) {
+      if (!expect(*stateList, CJsonValue::OBJECT, "\"states\"")) return false;
+      for (auto const& entry : stateList->members) {
         if (!state(entry.second, states[entry.first])) return false;
       }
     }
+    std::set<std::string> valued;
     if (CJsonValue const* list = part.member("values")) {
       if (!expect(*list, CJsonValue::OBJECT, "\"values\"")) return false;
       for (auto const& entry : list->members) {
+        if (service->isInformation(entry.first)) {
+          return fail(entry.second.line,
+                      where + ": \"" + entry.first + "\" is an information: a step tells it");
+        }
         auto found = states.find(entry.first);
         XPB::DataStateType const valueState =
             found != states.end() ? found->second : XPB::DATA_STATE_VALID;
         if (!service->setValue(entry.first, entry.second, valueState, reason)) {
+          return fail(entry.second.line, where + ": " + reason);
+        }
+        valued.insert(entry.first);
+      }
+    }
+    // A state without a value applies to the attribute's default value.
+    if (stateList != nullptr) {
+      for (auto const& entry : stateList->members) {
+        if (valued.count(entry.first) != 0) continue;
+        if (!service->setState(entry.first, states[entry.first], reason)) {
+          return fail(entry.second.line, where + ": " + reason);
+        }
+      }
+    }
+    if (CJsonValue const* list = part.member("functions")) {
+      if (!expect(*list, CJsonValue::OBJECT, "\"functions\"")) return false;
+      for (auto const& entry : list->members) {
+        if (!service->setFunction(entry.first, entry.second, reason)) {
           return fail(entry.second.line, where + ": " + reason);
         }
       }

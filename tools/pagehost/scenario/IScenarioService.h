@@ -32,8 +32,20 @@ class IScenarioService {
   // tells (an information, sent when up).
   virtual bool setValue(std::string const& name, CJsonValue const& value, XPB::DataStateType state,
                         std::string& error) = 0;
+  // The data state of an attribute, keeping its value.
+  virtual bool setState(std::string const& name, XPB::DataStateType state, std::string& error) = 0;
+  // True for a value that the service tells (an information) rather than keeps: a scenario
+  // gives it in a step, since nobody hears it before the page runs.
+  virtual bool isInformation(std::string const& name) const = 0;
   virtual bool setRequest(std::string const& name, SRequestAnswer const& answer,
                           std::string& error) = 0;
+  // How the service answers one of its functions (the tele-app's EFI functions); the others
+  // have none.
+  virtual bool setFunction(std::string const& name, CJsonValue const& /*value*/,
+                           std::string& error) {
+    error = "has no functions to answer (\"" + name + "\")";
+    return false;
+  }
   virtual bool up() = 0;
   virtual void down() = 0;
   // Once every service of the car exists, before any is up: a service that plays together

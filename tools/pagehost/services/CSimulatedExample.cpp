@@ -1,7 +1,7 @@
 // The example plugin's peer in the simulated car: the counter service FennickExample. It
 // echoes every text, a reset tells the new count as a tick, and its Mode attribute is on.
 // Scenario names: values "Mode" ("MODE_ON", "MODE_OFF" or 0, 1) and "informationTick" (a
-// count, told when set); requests "requestEcho" and "requestReset".
+// count, told by a step); requests "requestEcho" and "requestReset".
 #include <mutex>
 
 #include "interfaces/example/FennickExampleServiceCodec.h"
@@ -69,6 +69,21 @@ class CSimulatedExample : public IScenarioService {
     error = "unknown value \"" + name + "\" (known: Mode, informationTick)";
     return false;
   }
+
+  bool setState(std::string const& name, XPB::DataStateType state, std::string& error) override {
+    if (name != "Mode") {
+      error = "unknown attribute \"" + name + "\" (known: Mode)";
+      return false;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mModeState = state;
+    }
+    publishMode();
+    return true;
+  }
+
+  bool isInformation(std::string const& name) const override { return name == "informationTick"; }
 
   bool setRequest(std::string const& name, SRequestAnswer const& answer,
                   std::string& error) override {

@@ -2,11 +2,13 @@
 // compile and encode as written here by hand.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "interfaces/fixture/CXPBGenDemoXPBProxy.h"
 #include "interfaces/fixture/XPBGenDemo.h"
 #include "interfaces/fixture/XPBGenDemoServiceCodec.h"
+#include "interfaces/fixture/XPBGenDemoValues.h"
 #include "interfaces/fixture/XPBGenTypes.h"
 #include "interfaces/fixture/XPBGenTypesServiceCodec.h"
 #include "platform/xpb/CXPBIStream.h"
@@ -178,6 +180,94 @@ TEST(XPBGenFixture, ServiceCodecAnswersEachRequest) {
   EXPECT_EQ(answerTo(2), 0x80000002u);
   EXPECT_EQ(answerTo(3), NO_ANSWER);
   EXPECT_EQ(answerTo(0xFFFFFFFFu), NO_ANSWER);
+}
+
+// The peers' values: each attribute written by its own writer from its field, scalars set by
+// id as a cast sets them, and the names of record fields and information parameters in wire
+// order.
+TEST(XPBGenFixture, ValuesWriteEachAttributeAsItsWriter) {
+  XPBGenDemoValues::SAttributes values;
+  values.packed = tPacked(1, 0x0203, 4, true, GREEN, -1);
+  values.level = 0x0506;
+  struct SCase {
+    unsigned int id;
+    CXPBOStream expected;
+  };
+  std::vector<SCase> cases(3);
+  cases[0].id = XPBGenDemo::UPD_ID_hidden;
+  XPBGenDemoServiceCodec::writeAttributeHidden(cases[0].expected, values.hidden);
+  cases[1].id = XPBGenDemo::UPD_ID_Packed;
+  XPBGenDemoServiceCodec::writeAttributePacked(cases[1].expected, values.packed);
+  cases[2].id = XPBGenDemo::UPD_ID_Level;
+  XPBGenDemoServiceCodec::writeAttributeLevel(cases[2].expected, values.level);
+  for (SCase const& c : cases) {
+    SCOPED_TRACE(c.id);
+    CXPBOStream out;
+    EXPECT_TRUE(XPBGenDemoValues::writeAttribute(c.id, values, out));
+    EXPECT_EQ(bytesOf(out), bytesOf(c.expected));
+  }
+  CXPBOStream none;
+  EXPECT_FALSE(XPBGenDemoValues::writeAttribute(XPBGenDemo::UPD_ID_requestColour, values, none));
+  EXPECT_EQ(none.getSize(), 0u);
+}
+
+TEST(XPBGenFixture, ValuesSetOnlyScalarAttributesByCast) {
+  XPBGenDemoValues::SAttributes values;
+  EXPECT_TRUE(XPBGenDemoValues::setScalar(XPBGenDemo::UPD_ID_Level, 0x12345ull, values));
+  EXPECT_EQ(values.level, 0x2345);
+  tPacked const before = values.packed;
+  EXPECT_FALSE(XPBGenDemoValues::setScalar(XPBGenDemo::UPD_ID_Packed, 1, values));
+  EXPECT_EQ(values.packed.flag, before.flag);
+  EXPECT_FALSE(XPBGenDemoValues::setScalar(0xC0000003u, 1, values));
+}
+
+struct SNameRecorder {
+  std::vector<std::string> names;
+  template <typename T>
+  bool operator()(char const* name, T&) {
+    names.push_back(name);
+    return names.size() < stopAfter;
+  }
+  size_t stopAfter = 100;
+};
+
+TEST(XPBGenFixture, ValuesNameRecordFieldsInWireOrderUntilRefused) {
+  tPacked packed;
+  SNameRecorder all;
+  EXPECT_TRUE(visitFields(packed, all));
+  EXPECT_EQ(all.names,
+            (std::vector<std::string>{"flag", "width", "small", "on", "colour", "limit"}));
+  SNameRecorder refusing;
+  refusing.stopAfter = 2;
+  EXPECT_FALSE(visitFields(packed, refusing));
+  EXPECT_EQ(refusing.names.size(), 2u);
+}
+
+struct SBetweenFiller {
+  bool operator()(char const* name, eOther& value) {
+    names.push_back(name);
+    value = static_cast<eOther>(3);
+    return true;
+  }
+  bool operator()(char const* name, unsigned char& value) {
+    names.push_back(name);
+    value = 9;
+    return true;
+  }
+  std::vector<std::string> names;
+};
+
+TEST(XPBGenFixture, ValuesWriteAnInformationFromItsNamedParameters) {
+  SBetweenFiller filler;
+  CXPBOStream out;
+  EXPECT_TRUE(
+      XPBGenDemoValues::writeInformation(XPBGenDemo::UPD_ID_informationBetween, filler, out));
+  EXPECT_EQ(filler.names, (std::vector<std::string>{"arg1", "arg2"}));
+  CXPBOStream expected;
+  XPBGenDemoServiceCodec::writeInformationBetween(expected, static_cast<eOther>(3), 9);
+  EXPECT_EQ(bytesOf(out), bytesOf(expected));
+  CXPBOStream none;
+  EXPECT_FALSE(XPBGenDemoValues::writeInformation(XPBGenDemo::UPD_ID_responseAll, filler, none));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
+from xpbgen import emit_values  # noqa: E402
 from xpbgen.errors import DescriptionError  # noqa: E402
 from xpbgen.generate import load, render  # noqa: E402
 
@@ -250,6 +251,31 @@ class DerivedCode(unittest.TestCase):
         self.assertNotIn("UpdateIdEnum", shared)
         self.assertNotIn("SERVICE_NAME", shared)
         self.assertIn("constexpr int MINOR_VERSION = 1;", shared)
+
+    def test_value_fields_lower_the_leading_capital_or_capitals(self):
+        cases = {"SpeedIndicator": "speedIndicator", "serviceInquiry": "serviceInquiry",
+                 "ACL": "acl", "VP": "vp", "PIAUploadProfileState": "piaUploadProfileState",
+                 "MBProvVersionDAS": "mbProvVersionDAS", "TopURLs": "topURLs",
+                 "Atr_To_HMI_ExitBrowser": "atr_To_HMI_ExitBrowser",
+                 "mStdTelNumber": "mStdTelNumber"}
+        for name, field in cases.items():
+            with self.subTest(name):
+                self.assertEqual(emit_values.value_field(name), field)
+
+    def test_values_cover_every_attribute_and_set_only_scalars(self):
+        header = self.rendered["interfaces/browser/DemoValues.h"]
+        source = self.rendered["interfaces/browser/DemoValues.cpp"]
+        self.assertIn("static constexpr unsigned int REQUEST_COUNT = 2u;", header)
+        self.assertIn("static constexpr unsigned int ATTRIBUTE_COUNT = 1u;", header)
+        self.assertIn("unsigned short lowerCase{};", header)
+        self.assertIn("case Demo::UPD_ID_lowerCase:\n      return visit(values.lowerCase);",
+                      header)
+        self.assertIn("DemoServiceCodec::writeAttributeLowerCase(stream, values.lowerCase);",
+                      source)
+        self.assertIn("values.lowerCase = static_cast<unsigned short>(value);", source)
+        shared = self.rendered["interfaces/vehicle/SharedValues.h"]
+        self.assertIn("bool visitFields(tItem& value, TVisit& visit)", shared)
+        self.assertNotIn("SAttributes", shared)
 
     def test_the_service_codec_answers_each_request_or_none(self):
         codec = self.rendered["interfaces/browser/DemoServiceCodec.cpp"]

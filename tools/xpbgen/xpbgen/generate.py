@@ -2,7 +2,7 @@
 
 import os
 
-from . import checker, emit_codec, emit_namespace, emit_proxy, emit_readers, names
+from . import checker, emit_codec, emit_namespace, emit_proxy, emit_readers, emit_values, names
 from .errors import DescriptionError
 from .parser import parse
 
@@ -39,6 +39,8 @@ def outputs(desc):
         base + desc.name + ".cpp": "namespace_source",
         base + desc.name + "ServiceCodec.h": "codec_header",
         base + desc.name + "ServiceCodec.cpp": "codec_source",
+        base + emit_values.namespace(desc) + ".h": "values_header",
+        base + emit_values.namespace(desc) + ".cpp": "values_source",
     }
     if desc.kind == "interface":
         proxy = names.proxy_class(desc.name)
@@ -63,6 +65,10 @@ def render(descriptions, reader_table=False):
                 text = emit_codec.emit_header(desc, by_name)
             elif what == "codec_source":
                 text = emit_codec.emit_source(desc)
+            elif what == "values_header":
+                text = emit_values.emit_header(desc, by_name)
+            elif what == "values_source":
+                text = emit_values.emit_source(desc)
             elif what == "proxy_header":
                 text = emit_proxy.emit_header(desc)
             else:

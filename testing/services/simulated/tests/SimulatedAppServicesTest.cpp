@@ -330,6 +330,33 @@ TEST_F(TeleAppAndBackend, FileDownloadProgressUnderItsId) {
   EXPECT_FALSE(second.take(DConnQLMCAB::UPD_ID_AttrCabFileTransferStatus, message, 0));
 }
 
+// The scenario's transfer reports replace the backend's own, one publication each, in order.
+TEST_F(TeleAppAndBackend, FileDownloadReportsTheScenarioTransfer) {
+  ASSERT_TRUE(second.setNotification(DConnQLMCAB::UPD_ID_AttrCabFileTransferStatus));
+  CXPBIStream in;
+  second.next(DConnQLMCAB::UPD_ID_AttrCabFileTransferStatus, in);  // the kept value
+  STeleAppScenario scenario;
+  scenario.functions["FileDownload"] = {1, "", 7};
+  scenario.downloadTransfer = {{1, 25000}, {1, 75000}, {0, 100000}};
+  firstService.setScenario(scenario);
+  SAnswer const answer = call(
+      "function://vnd.TRV.Navi/FileDownload?URL=https://x/f&LocalPath=/mnt/p&"
+      "OK=about:evi.FileDownload.ok&ERR=about:evi.FileDownload.error");
+  EXPECT_EQ(answer.cabId, 7);
+  for (SFileTransferStep const& step : scenario.downloadTransfer) {
+    second.next(DConnQLMCAB::UPD_ID_AttrCabFileTransferStatus, in);
+    DConnQLMCAB::TypeCABFileTransferStatus const progress =
+        read<DConnQLMCAB::TypeCABFileTransferStatus>(in);
+    EXPECT_EQ(progress.cabId, 7);
+    EXPECT_EQ(progress.transferStatus, step.status);
+    EXPECT_EQ(progress.processedLength, step.processed);
+    EXPECT_EQ(progress.totalLength, 100000u);
+  }
+  ASSERT_TRUE(settle());
+  TRecordingProxy<CDConnQLMCABXPBProxy>::SMessage message;
+  EXPECT_FALSE(second.take(DConnQLMCAB::UPD_ID_AttrCabFileTransferStatus, message, 0));
+}
+
 // A started agent waits; the scenario's step ends it with 10 (finished) or 5 (failed).
 TEST_F(TeleAppAndBackend, CabAgentEndsAsTheScenarioSays) {
   ASSERT_TRUE(second.setNotification(DConnQLMCAB::UPD_ID_AttrCabAgentStatus));
