@@ -21,9 +21,10 @@ setup:
 RELEASE_CONFIG = -B $(BUILD)/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFENNICK_FIXED_PATH_PREFIX=$(abspath $(BUILD))/release/fixed-paths
 
+# Builds only what the demo runs (the shipped object, the example module, the page host), its
+# lines in $(BUILD)/release/demo-build.log, then prints the demo's transcript.
 demo: setup
-	$(CMAKE_GEN) $(RELEASE_CONFIG)
-	cmake --build $(BUILD)/release -j $(JOBS)
+	./scripts/demo-build.sh $(BUILD)/release $(JOBS) -G "Unix Makefiles" $(RELEASE_CONFIG)
 	./scripts/demo.sh $(BUILD)/release
 
 # The page host's tests run the engine's own web process, which is not built with the

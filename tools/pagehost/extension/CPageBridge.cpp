@@ -44,17 +44,17 @@ JSCValue* create(GPtrArray* args, CPageContext* page) {
                                         stringList(argument(args, 2)));
     g_free(text);
   }
-  return jsc_value_new_number(page->context(), id);
+  return jsc_value_new_number(jsc_context_get_current(), id);
 }
 
-JSCValue* scriptable(GPtrArray* args, CPageContext* page) {
+JSCValue* scriptable(GPtrArray* args, CPageContext*) {
   JSCValue* object = CPluginHost::get().scriptableObject(idArgument(args));
-  return object != nullptr ? object : jsc_value_new_null(page->context());
+  return object != nullptr ? object : jsc_value_new_null(jsc_context_get_current());
 }
 
-JSCValue* destroy(GPtrArray* args, CPageContext* page) {
+JSCValue* destroy(GPtrArray* args, CPageContext*) {
   CPluginHost::get().destroyInstance(idArgument(args));
-  return jsc_value_new_undefined(page->context());
+  return jsc_value_new_undefined(jsc_context_get_current());
 }
 
 void unrefPage(gpointer page) {

@@ -37,7 +37,23 @@ CPageContext::CPageContext(JSCContext* context, guint64 pageId)
 
 CPageContext::~CPageContext() {
   if (mTrampolines != nullptr) g_object_unref(mTrampolines);
+  if (mContext != nullptr) g_object_unref(mContext);
+}
+
+// The context keeps the document's global object alive, the global keeps the bridge's host
+// functions and the plugin objects' page faces, and those keep this page: the page breaks
+// the ring by letting go of its script context here.
+void CPageContext::close() {
+  if (mClosed) return;
+  mClosed = true;
+  ref();  // a released plugin object may release the last page object of this page
+  releasePluginObjects();
+  if (mTrampolines != nullptr) g_object_unref(mTrampolines);
+  mTrampolines = nullptr;
   g_object_unref(mContext);
+  mContext = nullptr;
+  mPluginClass = nullptr;
+  unref();
 }
 
 void CPageContext::unref() {
@@ -50,6 +66,7 @@ void CPageContext::setTrampolines(JSCValue* trampolines) {
 }
 
 JSCValue* CPageContext::toJS(NPVariant const& variant) {
+  if (mContext == nullptr) return nullptr;
   switch (variant.type) {
     case NPVariantType_Void:
       return jsc_value_new_undefined(mContext);
@@ -160,9 +177,12 @@ void CPageContext::forget(SWrapper* wrapper) {
   if (found != mWrappers.end() && found->second == wrapper) mWrappers.erase(found);
 }
 
+// The records stay until the collector drops their page objects (forget), which then throw.
 void CPageContext::releasePluginObjects() {
-  for (auto& entry : mWrapperIds) releaseWrapperObject(entry.second);
+  std::vector<SWrapper*> wrappers;
+  for (auto& entry : mWrapperIds) wrappers.push_back(entry.second);
   mWrappers.clear();
+  for (SWrapper* wrapper : wrappers) releaseWrapperObject(wrapper);
 }
 
 JSCValue* CPageContext::argumentArray(NPVariant const* args, uint32_t count) {

@@ -23,14 +23,19 @@ class CPageContext {
   void ref() { ++mReferences; }
   void unref();
 
+  // Null once the page is closed.
   JSCContext* context() const { return mContext; }
   guint64 pageId() const { return mPageId; }
-  // The document went (navigation, reload, shut-down): page objects stop answering.
-  void close() { mClosed = true; }
+  // The document went (navigation, reload, shut-down): page objects stop answering, every
+  // plugin object the page wraps lets go of its NPObject and cached methods, and the page
+  // drops its own hold on the document's script context (the context and the trampolines),
+  // so that nothing here keeps the old document alive.
+  void close();
   bool closed() const { return mClosed; }
 
-  // Variants both ways. toJS returns a new reference. toNP fills a variant the caller
-  // releases with NPRuntime::releaseVariantValue; false when a string could not be copied.
+  // Variants both ways. toJS returns a new reference (null once the page is closed). toNP
+  // fills a variant the caller releases with NPRuntime::releaseVariantValue; false when a
+  // string could not be copied.
   JSCValue* toJS(NPVariant const& variant);
   bool toNP(JSCValue* value, NPVariant& variant);
 
@@ -43,9 +48,6 @@ class CPageContext {
   bool invokeMethod(JSCValue* object, char const* name, NPVariant const* args, uint32_t count,
                     NPVariant* result);
   bool construct(JSCValue* function, NPVariant const* args, uint32_t count, NPVariant* result);
-
-  // Every plugin object the page still wraps lets go of its NPObject (before NP_Shutdown).
-  void releasePluginObjects();
 
   // The wrapper behind a page value, or null.
   SWrapper* wrapperOf(JSCValue* value);
@@ -62,6 +64,7 @@ class CPageContext {
   JSCValue* wrap(NPObject* object);
   bool finishCall(JSCValue* outcome, NPVariant* result);
   JSCValue* argumentArray(NPVariant const* args, uint32_t count);
+  void releasePluginObjects();
 
   int mReferences = 1;
   JSCContext* mContext;

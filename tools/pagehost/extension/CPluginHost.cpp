@@ -194,7 +194,6 @@ void CPluginHost::destroyInstance(int id) {
 
 NPError CPluginHost::shutdown() {
   for (CPageContext* page : mPages) closePage(page);
-  for (CPageContext* page : mPages) page->releasePluginObjects();
   // Hand-offs still queued for destroyed instances are run: the library frees them there.
   NPRuntime::runQueued();
   NPError result = NPERR_NO_ERROR;

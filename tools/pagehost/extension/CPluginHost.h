@@ -43,7 +43,8 @@ class CPluginHost {
   // Every module's MIME description, one per line.
   std::string mimeDescriptions() const;
 
-  // A new document of the page: the instances of its previous one are destroyed.
+  // A new document of the page: the instances of its previous one are destroyed and that
+  // document is closed (CPageContext::close), so it holds none of their plugin objects.
   void openPage(CPageContext* page);
   // NPP_New with the element's attributes; the instance id, 0 when refused.
   int newInstance(CPageContext* page, std::string const& type,

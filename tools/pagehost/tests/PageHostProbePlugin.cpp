@@ -8,8 +8,10 @@
 //   later(f, n) and laterFromThread(f, n) post n calls f(i, postedInsideTheCall);
 //   newObject(), liveObjects(); windowId(); serial() the instance's creation order;
 //   parameters() "name=value;..." of NPP_New;
-//   created(), destroyed(); crash(); properties "value" (read and write) and "readOnly".
+//   created(), destroyed(); threads() the web process's thread count; crash(); properties
+//   "value" (read and write) and "readOnly".
 // A call that fails answers the string "failed".
+#include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -148,6 +150,18 @@ bool post(NPP npp, NPVariant const* args, uint32_t count, bool fromThread) {
 
 NPClass* probeClass();
 
+// The threads of this process: the entries of /proc/self/task.
+int threadCount() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  int count = 0;
+  while (dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  closedir(tasks);
+  return count;
+}
+
 bool invokeByName(NPObject* object, std::string const& name, NPVariant const* args, uint32_t count,
                   NPVariant* result) {
   NPP npp = reinterpret_cast<SProbe*>(object)->npp;
@@ -221,6 +235,8 @@ bool invokeByName(NPObject* object, std::string const& name, NPVariant const* ar
     INT32_TO_NPVARIANT(sCreated, *result);
   } else if (name == "destroyed") {
     INT32_TO_NPVARIANT(sDestroyed, *result);
+  } else if (name == "threads") {
+    INT32_TO_NPVARIANT(threadCount(), *result);
   } else if (name == "crash") {
     abort();
   } else {
@@ -233,7 +249,7 @@ char const* const kMethods[] = {
     "echo",       "kind",    "isSelf",          "call",      "construct",   "invoke",   "get",
     "set",        "has",     "hasMethod",       "removeKey", "keys",        "window",   "fail",
     "failPlain",  "later",   "laterFromThread", "newObject", "liveObjects", "windowId", "serial",
-    "parameters", "created", "destroyed",       "crash"};
+    "parameters", "created", "destroyed",       "threads",   "crash"};
 
 bool hasMethod(NPObject*, NPIdentifier name) {
   std::string const text = nameOf(name);

@@ -12,7 +12,6 @@ namespace pagehost {
 namespace {
 
 int const kDefaultTimeoutSeconds = 60;
-unsigned int const kShutdownBoundMs = 5000;
 
 void unrefSettings(gpointer settings, GClosure*) {
   g_variant_unref(static_cast<GVariant*>(settings));
@@ -29,12 +28,21 @@ std::string member(CJsonValue const& message, char const* name) {
   return value->type == CJsonValue::STRING ? value->text : value->toString();
 }
 
+// An answer that comes after the run went: nothing of the run may be touched.
+bool cancelled(GError* error) {
+  if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return false;
+  g_error_free(error);
+  return true;
+}
+
 }  // namespace
 
-CPageRun::CPageRun(SPageHostOptions const& options, std::string const& modules)
-    : mOptions(options) {
+CPageRun::CPageRun(SPageHostOptions const& options, std::string const& modules, CPageFiles& files)
+    : mOptions(options), mFiles(files) {
   mLoop = g_main_loop_new(nullptr, FALSE);
+  mCancel = g_cancellable_new();
   mContext = webkit_web_context_new_ephemeral();
+  mFiles.serve(mContext);
   GVariantBuilder settings;
   g_variant_builder_init(&settings, G_VARIANT_TYPE("a{ss}"));
   g_variant_builder_add(&settings, "{ss}", kSettingModules, modules.c_str());
@@ -57,11 +65,13 @@ CPageRun::CPageRun(SPageHostOptions const& options, std::string const& modules)
   WebKitSettings* viewSettings = webkit_web_view_get_settings(mView);
   webkit_settings_set_enable_developer_extras(viewSettings, options.show);
   webkit_settings_set_enable_write_console_messages_to_stdout(viewSettings, FALSE);
-  // A local web app's own scripts are of its origin, so their errors keep message, file and
-  // line (the engine gives each file its own origin otherwise and hides them).
-  webkit_settings_set_allow_file_access_from_file_urls(viewSettings, TRUE);
+  // A page from a file comes through CPageFiles: its scripts are of its origin, so their
+  // errors keep message, file and line, and no other local file is open to it.
+  webkit_settings_set_allow_file_access_from_file_urls(viewSettings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(viewSettings, FALSE);
   g_signal_connect(mView, "user-message-received", G_CALLBACK(userMessage), this);
   g_signal_connect(mView, "web-process-terminated", G_CALLBACK(webProcessTerminated), this);
+  g_signal_connect(mView, "load-changed", G_CALLBACK(loadChanged), this);
   g_signal_connect(mView, "load-failed", G_CALLBACK(loadFailed), this);
 
   if (options.show) {
@@ -77,20 +87,23 @@ CPageRun::CPageRun(SPageHostOptions const& options, std::string const& modules)
 }
 
 CPageRun::~CPageRun() {
+  g_cancellable_cancel(mCancel);
   if (mTimeout != 0) g_source_remove(mTimeout);
-  if (mShutdownTimeout != 0) g_source_remove(mShutdownTimeout);
+  if (mGrace != 0) g_source_remove(mGrace);
   gtk_widget_destroy(mWindow);
   g_object_unref(mContent);
   g_object_unref(mContext);
+  g_object_unref(mCancel);
   g_main_loop_unref(mLoop);
 }
 
 int CPageRun::run(std::string const& uri) {
-  int const seconds = mOptions.timeoutSeconds != 0 ? mOptions.timeoutSeconds
-                      : mOptions.show              ? 0
-                                                   : kDefaultTimeoutSeconds;
-  if (seconds > 0) {
-    mTimeout = g_timeout_add_seconds(static_cast<guint>(seconds), timedOut, this);
+  mUri = uri;
+  mTimeoutSeconds = mOptions.timeoutSeconds != 0 ? mOptions.timeoutSeconds
+                    : mOptions.show              ? 0
+                                                 : kDefaultTimeoutSeconds;
+  if (mTimeoutSeconds > 0) {
+    mTimeout = g_timeout_add(static_cast<guint>(mTimeoutSeconds) * 1000, timedOut, this);
   }
   webkit_web_view_load_uri(mView, uri.c_str());
   g_main_loop_run(mLoop);
@@ -117,7 +130,7 @@ void CPageRun::pageMessage(std::string const& json) {
     printf("console.%s: %s\n", member(message, "level").c_str(), member(message, "text").c_str());
   } else if (kind == "error") {
     printf("uncaught error: %s (%s:%s)\n", member(message, "message").c_str(),
-           member(message, "file").c_str(), member(message, "line").c_str());
+           mFiles.fileOf(member(message, "file")).c_str(), member(message, "line").c_str());
     conclude(EXIT_PAGE_ERROR);
   } else if (kind == "finish" && !mConcluded) {
     CJsonValue const* passed = message.member("passed");
@@ -162,17 +175,38 @@ gboolean CPageRun::userMessage(WebKitWebView*, WebKitUserMessage* message, CPage
 
 void CPageRun::webProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                     CPageRun* self) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the grace ran out
   printf("web process died (%s)\n",
          reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "ended for exceeding its memory");
-  self->mCode = EXIT_WEB_PROCESS_DIED;
-  self->mConcluded = true;
+  if (self->mConcluded) {
+    self->failAfterOutcome(EXIT_WEB_PROCESS_DIED);
+  } else {
+    self->mConcluded = true;
+    self->mCode = EXIT_WEB_PROCESS_DIED;
+  }
   self->end();
+}
+
+void CPageRun::loadChanged(WebKitWebView* view, WebKitLoadEvent event, CPageRun* self) {
+  if (event == WEBKIT_LOAD_STARTED) self->mLoaded = false;
+  if (event == WEBKIT_LOAD_FINISHED) self->mLoaded = true;
+  if (event != WEBKIT_LOAD_COMMITTED || self->mCommitted) return;
+  self->mCommitted = true;
+  // The engine puts an empty page in place of an address it will not open, and reports no
+  // failure.
+  if (g_strcmp0(webkit_web_view_get_uri(view), "about:blank") == 0 && self->mUri != "about:blank") {
+    printf(
+        "load failed: %s: the engine would not open it (it refuses some ports, such as 1, 9 "
+        "and 6000)\n",
+        self->mUri.c_str());
+    self->conclude(EXIT_LOAD_FAILED);
+  }
 }
 
 gboolean CPageRun::loadFailed(WebKitWebView*, WebKitLoadEvent, char const* uri, GError* error,
                               CPageRun* self) {
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
-  printf("load failed: %s: %s\n", uri, error->message);
+  printf("load failed: %s: %s\n", self->mFiles.fileOf(uri).c_str(), error->message);
   self->conclude(EXIT_LOAD_FAILED);
   return TRUE;
 }
@@ -180,14 +214,27 @@ gboolean CPageRun::loadFailed(WebKitWebView*, WebKitLoadEvent, char const* uri, 
 gboolean CPageRun::timedOut(gpointer data) {
   CPageRun* self = static_cast<CPageRun*>(data);
   self->mTimeout = 0;
-  printf("timeout: no verdict\n");
+  printf("timeout: waited %d s for %s\n", self->mTimeoutSeconds,
+         self->mLoaded ? "the page's verdict" : "the page to load");
   self->conclude(EXIT_TIMEOUT);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean CPageRun::graceEnded(gpointer data) {
+  CPageRun* self = static_cast<CPageRun*>(data);
+  self->mGrace = 0;
+  printf("timeout: waited %d s more for %s; stopping the web process\n", kGraceSeconds,
+         self->mSnapshotPending ? "the screenshot" : "the web process to shut the plugins down");
+  self->failAfterOutcome(EXIT_TIMEOUT);
+  self->end();  // first: what the stopped process still owed is cancelled, not reported
+  webkit_web_view_terminate_web_process(self->mView);
   return G_SOURCE_REMOVE;
 }
 
 gboolean CPageRun::windowClosed(GtkWidget*, GdkEvent*, CPageRun* self) {
   if (!self->mConcluded) self->conclude(EXIT_TIMEOUT);
-  if (self->mShutdownTimeout == 0 && !self->mEnded) self->shutDownPlugins();
+  self->startGrace();
+  self->shutDownPlugins();
   return TRUE;
 }
 
@@ -199,48 +246,64 @@ void CPageRun::conclude(int code) {
     g_source_remove(mTimeout);
     mTimeout = 0;
   }
+  // In a window the page stays until it is closed; the grace starts then.
+  if (!mOptions.show) startGrace();
   if (!mOptions.screenshot.empty()) {
+    mSnapshotPending = true;
     webkit_web_view_get_snapshot(mView, WEBKIT_SNAPSHOT_REGION_VISIBLE,
-                                 WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, snapshotTaken, this);
+                                 WEBKIT_SNAPSHOT_OPTIONS_NONE, mCancel, snapshotTaken, this);
     return;
   }
-  // In a window the page stays until it is closed.
   if (!mOptions.show) shutDownPlugins();
 }
 
+void CPageRun::failAfterOutcome(int code) {
+  if (mCode == EXIT_PASS) mCode = code;
+}
+
+void CPageRun::startGrace() {
+  if (mGrace == 0 && !mEnded) mGrace = g_timeout_add(kGraceSeconds * 1000, graceEnded, this);
+}
+
 void CPageRun::snapshotTaken(GObject* view, GAsyncResult* result, gpointer data) {
-  CPageRun* self = static_cast<CPageRun*>(data);
   GError* error = nullptr;
   cairo_surface_t* surface =
       webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (surface == nullptr && cancelled(error)) return;
+  CPageRun* self = static_cast<CPageRun*>(data);
+  self->mSnapshotPending = false;
   if (surface == nullptr) {
     printf("screenshot failed: %s\n", error->message);
     g_error_free(error);
+    self->failAfterOutcome(EXIT_SCREENSHOT_FAILED);
   } else {
     cairo_status_t const status =
         cairo_surface_write_to_png(surface, self->mOptions.screenshot.c_str());
     if (status == CAIRO_STATUS_SUCCESS) {
       printf("screenshot: %s\n", self->mOptions.screenshot.c_str());
     } else {
-      printf("screenshot failed: %s\n", cairo_status_to_string(status));
+      printf("screenshot failed: %s: %s\n", self->mOptions.screenshot.c_str(),
+             cairo_status_to_string(status));
+      self->failAfterOutcome(EXIT_SCREENSHOT_FAILED);
     }
     cairo_surface_destroy(surface);
   }
-  if (!self->mOptions.show && !self->mEnded) self->shutDownPlugins();
+  if (!self->mOptions.show) self->shutDownPlugins();
 }
 
 void CPageRun::shutDownPlugins() {
-  if (mEnded || mShutdownTimeout != 0) return;
-  mShutdownTimeout = g_timeout_add(kShutdownBoundMs, shutdownTimedOut, this);
+  if (mEnded || mShutdownPending) return;
+  mShutdownPending = true;
   webkit_web_view_send_message_to_page(mView, webkit_user_message_new(kMessageShutdown, nullptr),
-                                       nullptr, shutdownAnswered, this);
+                                       mCancel, shutdownAnswered, this);
 }
 
 void CPageRun::shutdownAnswered(GObject* view, GAsyncResult* result, gpointer data) {
-  CPageRun* self = static_cast<CPageRun*>(data);
   GError* error = nullptr;
   WebKitUserMessage* reply =
       webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (reply == nullptr && cancelled(error)) return;
+  CPageRun* self = static_cast<CPageRun*>(data);
   if (reply == nullptr) {
     if (!self->mEnded) printf("NP_Shutdown: no answer (%s)\n", error->message);
     g_error_free(error);
@@ -256,17 +319,14 @@ void CPageRun::shutdownAnswered(GObject* view, GAsyncResult* result, gpointer da
   self->end();
 }
 
-gboolean CPageRun::shutdownTimedOut(gpointer data) {
-  CPageRun* self = static_cast<CPageRun*>(data);
-  self->mShutdownTimeout = 0;
-  printf("NP_Shutdown: no answer in time\n");
-  self->end();
-  return G_SOURCE_REMOVE;
-}
-
 void CPageRun::end() {
   if (mEnded) return;
   mEnded = true;
+  g_cancellable_cancel(mCancel);
+  if (mGrace != 0) {
+    g_source_remove(mGrace);
+    mGrace = 0;
+  }
   fflush(stdout);
   g_main_loop_quit(mLoop);
 }

@@ -6,30 +6,12 @@
 #include <string>
 
 #include "common/FixedPaths/FixedPathPrefix.h"
+#include "tools/pagehost/ui/CPageFiles.h"
 #include "tools/pagehost/ui/CPageHostOptions.h"
 #include "tools/pagehost/ui/CPageRun.h"
 #include "tools/pagehost/ui/CRunDirectory.h"
 #include "tools/pagehost/ui/CScenarioCheck.h"
 #include "tools/pagehost/ui/PageHostExitCodes.h"
-
-namespace {
-
-// A file becomes a file URI; anything with a scheme stays as it is.
-std::string pageUri(std::string const& page) {
-  char* scheme = g_uri_parse_scheme(page.c_str());
-  if (scheme != nullptr) {
-    g_free(scheme);
-    return page;
-  }
-  char* absolute = g_canonicalize_filename(page.c_str(), nullptr);
-  char* uri = g_filename_to_uri(absolute, nullptr, nullptr);
-  g_free(absolute);
-  std::string const result = uri != nullptr ? uri : page;
-  g_free(uri);
-  return result;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -39,6 +21,19 @@ int main(int argc, char** argv) {
     fprintf(stderr, "fennick-pagehost: %s\n%s", error.c_str(), pagehost::usage());
     return pagehost::EXIT_USAGE;
   }
+  if (options.help) {
+    fputs(pagehost::usage(), stdout);
+    return pagehost::EXIT_PASS;
+  }
+  // The page and the directory it may read, before anything is locked or loaded.
+  pagehost::CPageFiles files;
+  std::string uri;
+  if (!files.open(options.page, options.root, uri, error)) {
+    printf("load failed: %s\n", error.c_str());
+    return pagehost::EXIT_LOAD_FAILED;
+  }
+  // The plugins' trace filter, read by the library in the web process.
+  if (!options.trace.empty()) g_setenv("KX_TRACE_LEVEL", options.trace.c_str(), TRUE);
   // The browser identity the plugins read, inherited by the web process; the simulated
   // services take their roles from it.
   g_setenv("KX_BROWSER_ID", pagehost::browserIdOfScreen(options.screen), TRUE);
@@ -64,9 +59,15 @@ int main(int argc, char** argv) {
     g_free(absolute);
   }
   pagehost::CRunDirectory runDirectory;
-  if (!runDirectory.create(FENNICK_FIXED_PATH_PREFIX, options.data, error)) {
-    printf("load failed: %s\n", error.c_str());
-    return pagehost::EXIT_LOAD_FAILED;
+  switch (runDirectory.create(FENNICK_FIXED_PATH_PREFIX, options.data, error)) {
+    case pagehost::CRunDirectory::CREATED:
+      break;
+    case pagehost::CRunDirectory::LOCK_BUSY:
+      printf("run lock busy: %s\n", error.c_str());
+      return pagehost::EXIT_RUN_LOCK_BUSY;
+    case pagehost::CRunDirectory::FAILED:
+      printf("load failed: %s\n", error.c_str());
+      return pagehost::EXIT_LOAD_FAILED;
   }
   if (!gtk_init_check(&argc, &argv)) {
     printf("no display: set DISPLAY or run under a virtual display (Xvfb)\n");
@@ -74,8 +75,8 @@ int main(int argc, char** argv) {
   }
   int code;
   {
-    pagehost::CPageRun run(options, modules);
-    code = run.run(pageUri(options.page));
+    pagehost::CPageRun run(options, modules, files);
+    code = run.run(uri);
   }
   printf("exit: %d\n", code);
   return code;
