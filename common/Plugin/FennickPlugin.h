@@ -4,6 +4,8 @@
 // TScriptableObjectWithVersion that binds its JavaScript methods and properties in its
 // constructor, owns one TXPBAsyncInvoker per bus interface it uses, and is registered under
 // its MIME type with FENNICK_REGISTER_PLUGIN. See plugins/README.md and testing/example/.
+// It declares the library's bus clients (interfaces/ClientRegistry.h), which an invoker on one
+// of their proxies needs before it is instantiated.
 
 #include "common/Framework/CObjectWrapper.h"
 #include "common/Framework/CPageArray.h"
@@ -14,6 +16,7 @@
 #include "common/Framework/TScriptableObjectWithVersion.h"
 #include "common/Plugin/CPageCallbackMap.h"
 #include "common/XPB/invokers/TXPBAsyncInvoker.h"
+#include "interfaces/ClientRegistry.h"
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/CKXTraceScopeDef.h"
 #include "platform/kx/CKXVersion.h"

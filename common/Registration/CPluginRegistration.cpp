@@ -38,9 +38,8 @@ IPluginRegistration* createPluginRegistration(CPluginInstance& instance) {
 CPluginRegistration::CPluginRegistration(CPluginInstance& instance)
     : mInstance(instance),
       mInvoker(CPluginInstanceProxy(*instance.getPlugin(), instance), instance, &instance) {
-  mInvoker.registerCallback(DSCPBrowserPlugin::UPD_ID_responseRegister,
-                            &CDSCPBrowserPluginXPBProxy::responseRegister,
-                            &CPluginInstance::responseRegister, false);
+  mInvoker.on<&CDSCPBrowserPluginXPBProxy::responseRegister>(&CPluginInstance::responseRegister,
+                                                             false);
 }
 
 TXPBClient<CDSCPBrowserPluginXPBProxy>* CPluginRegistration::client() const {

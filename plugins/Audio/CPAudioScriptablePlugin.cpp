@@ -11,10 +11,8 @@ CPAudioScriptablePlugin::CPAudioScriptablePlugin(CPluginInstanceProxy const& ins
     : TScriptableObjectWithVersion(instance, *this, "CPAudioScriptablePlugin", CKXVersion(1, 1, 0)),
       mPresCtrlInvoker(instance, *this) {
   CKXTraceScope trace(KX_SCOPE(constructor));
-  mPresCtrlInvoker.registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK,
-                                    SPMainBrowserPresCtrl::UPD_ID_informationPlaybackControl,
-                                    &CSPMainBrowserPresCtrlXPBProxy::informationPlaybackControl,
-                                    &CPAudioScriptablePlugin::informationPlaybackControl);
+  mPresCtrlInvoker.on<&CSPMainBrowserPresCtrlXPBProxy::informationPlaybackControl>(
+      &CPAudioScriptablePlugin::informationPlaybackControl);
   registerScriptableMethod("setPlaybackControlNotificationCallbacks",
                            &CPAudioScriptablePlugin::setPlaybackControlNotificationCallbacks);
   registerScriptableMethod("requestAudio", &CPAudioScriptablePlugin::requestAudio);

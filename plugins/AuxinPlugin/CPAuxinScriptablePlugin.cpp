@@ -50,68 +50,37 @@ CPAuxinScriptablePlugin::CPAuxinScriptablePlugin(CPluginInstanceProxy const& ins
 void CPAuxinScriptablePlugin::registerHandlers() {
   typedef CPAuxinScriptablePlugin C;
   CInvoker& invoker = *mInvoker;
-  invoker.registerCallback(UPD_ID_responseGetMetadata, &Proxy::responseGetMetadata,
-                           &C::response_GetMetadata);
-  invoker.registerCallback(UPD_ID_responseGetContentForDeletion,
-                           &Proxy::responseGetContentForDeletion,
-                           &C::response_GetContentForDeletion);
-  invoker.registerCallback(UPD_ID_responseGetCacheStatus, &Proxy::responseGetCacheStatus,
-                           &C::response_GetCacheStatus);
-  invoker.registerCallback(UPD_ID_responseGetObject, &Proxy::responseGetObject,
-                           &C::response_GetObject);
-  invoker.registerCallback(UPD_ID_responseRequestResult, &Proxy::responseRequestResult,
-                           &C::response_RequestResult);
-  invoker.registerCallback(UPD_ID_responseQueryMetadata, &Proxy::responseQueryMetadata,
-                           &C::response_QueryMetadata);
-  invoker.registerCallback(UPD_ID_responseGetContentAvailability,
-                           &Proxy::responseGetContentAvailability,
-                           &C::response_GetContentAvailability);
-  invoker.registerCallback(UPD_ID_responseGetContentAvailability2,
-                           &Proxy::responseGetContentAvailability2,
-                           &C::response_GetContentAvailability2);
-  invoker.registerCallback(UPD_ID_responseGetContentObjectMetadata,
-                           &Proxy::responseGetContentObjectMetadata,
-                           &C::response_GetContentObjectMetadata);
-  invoker.registerCallback(UPD_ID_responseGetChannelTracklist, &Proxy::responseGetChannelTracklist,
-                           &C::response_GetChannelTracklist);
-  invoker.registerCallback(UPD_ID_responseGetListIndex, &Proxy::responseGetListIndex,
-                           &C::response_GetListIndex);
-  invoker.registerCallback(UPD_ID_responseSetPlaylist, &Proxy::responseSetPlaylist,
-                           &C::response_SetPlaylist);
-  invoker.registerCallback(UPD_ID_responseGetChannelMetadata, &Proxy::responseGetChannelMetadata,
-                           &C::response_GetChannelMetadata);
-  invoker.registerCallback(UPD_ID_responseGetSongsPlayedinLum, &Proxy::responseGetSongsPlayedinLum,
-                           &C::response_GetSongsPlayedinLum);
-  invoker.registerCallback(UPD_ID_responseCheckOfflineAvailabilityOfChannels,
-                           &Proxy::responseCheckOfflineAvailabilityOfChannels,
-                           &C::response_CheckOfflineAvailabilityOfChannels);
-  invoker.registerCallback(UPD_ID_responseGetEntertainmentAPIVersion,
-                           &Proxy::responseGetEntertainmentAPIVersion,
-                           &C::response_GetEntertainmentAPIVersion);
-  invoker.registerCallback(UPD_ID_responseGetPlaylist, &Proxy::responseGetPlaylist,
-                           &C::response_GetPlaylist);
-  invoker.registerCallback(UPD_ID_responseGetNextRandomSong, &Proxy::responseGetNextRandomSong,
-                           &C::response_GetNextRandomSong);
-  invoker.registerCallback(UPD_ID_responseGetFingerprint, &Proxy::responseGetFingerprint,
-                           &C::response_GetFingerprint);
+  invoker.on<&Proxy::responseGetMetadata>(&C::response_GetMetadata);
+  invoker.on<&Proxy::responseGetContentForDeletion>(&C::response_GetContentForDeletion);
+  invoker.on<&Proxy::responseGetCacheStatus>(&C::response_GetCacheStatus);
+  invoker.on<&Proxy::responseGetObject>(&C::response_GetObject);
+  invoker.on<&Proxy::responseRequestResult>(&C::response_RequestResult);
+  invoker.on<&Proxy::responseQueryMetadata>(&C::response_QueryMetadata);
+  invoker.on<&Proxy::responseGetContentAvailability>(&C::response_GetContentAvailability);
+  invoker.on<&Proxy::responseGetContentAvailability2>(&C::response_GetContentAvailability2);
+  invoker.on<&Proxy::responseGetContentObjectMetadata>(&C::response_GetContentObjectMetadata);
+  invoker.on<&Proxy::responseGetChannelTracklist>(&C::response_GetChannelTracklist);
+  invoker.on<&Proxy::responseGetListIndex>(&C::response_GetListIndex);
+  invoker.on<&Proxy::responseSetPlaylist>(&C::response_SetPlaylist);
+  invoker.on<&Proxy::responseGetChannelMetadata>(&C::response_GetChannelMetadata);
+  invoker.on<&Proxy::responseGetSongsPlayedinLum>(&C::response_GetSongsPlayedinLum);
+  invoker.on<&Proxy::responseCheckOfflineAvailabilityOfChannels>(
+      &C::response_CheckOfflineAvailabilityOfChannels);
+  invoker.on<&Proxy::responseGetEntertainmentAPIVersion>(&C::response_GetEntertainmentAPIVersion);
+  invoker.on<&Proxy::responseGetPlaylist>(&C::response_GetPlaylist);
+  invoker.on<&Proxy::responseGetNextRandomSong>(&C::response_GetNextRandomSong);
+  invoker.on<&Proxy::responseGetFingerprint>(&C::response_GetFingerprint);
   invoker.registerAllRequestMethodsFailed(&C::requestMethodFailedForAll);
-  invoker.registerCallback(UPD_ID_TrackTime, &Proxy::onTrackTimeUpdate, &C::onTrackTime_Update);
-  invoker.registerCallback(UPD_ID_DownloadStatus, &Proxy::onDownloadStatusUpdate,
-                           &C::onDownloadStatus_Update);
-  invoker.registerCallback(UPD_ID_CurrentAudioFileInfo, &Proxy::onCurrentAudioFileInfoUpdate,
-                           &C::onCurrentAudioFileInfo_Update);
-  invoker.registerCallback(UPD_ID_PlayerStatus, &Proxy::onPlayerStatusUpdate,
-                           &C::onPlayerStatus_Update);
-  invoker.registerCallback(UPD_ID_SkipMode, &Proxy::onSkipModeUpdate, &C::onSkipMode_Update);
-  invoker.registerCallback(UPD_ID_RepeatMode, &Proxy::onRepeatModeUpdate, &C::onRepeatMode_Update);
-  invoker.registerCallback(UPD_ID_PlaybackMode, &Proxy::onPlaybackModeUpdate,
-                           &C::onPlaybackMode_Update);
-  invoker.registerCallback(UPD_ID_CombiListMode, &Proxy::onCombiListModeUpdate,
-                           &C::onCombiListMode_Update);
-  invoker.registerCallback(UPD_ID_PlaybackSpeed, &Proxy::onPlaybackSpeedUpdate,
-                           &C::onPlaybackSpeed_Update);
-  invoker.registerCallback(UPD_ID_FingerprintStatus, &Proxy::onFingerprintStatusUpdate,
-                           &C::onFingerprintStatus_Update);
+  invoker.on<&Proxy::onTrackTimeUpdate>(&C::onTrackTime_Update);
+  invoker.on<&Proxy::onDownloadStatusUpdate>(&C::onDownloadStatus_Update);
+  invoker.on<&Proxy::onCurrentAudioFileInfoUpdate>(&C::onCurrentAudioFileInfo_Update);
+  invoker.on<&Proxy::onPlayerStatusUpdate>(&C::onPlayerStatus_Update);
+  invoker.on<&Proxy::onSkipModeUpdate>(&C::onSkipMode_Update);
+  invoker.on<&Proxy::onRepeatModeUpdate>(&C::onRepeatMode_Update);
+  invoker.on<&Proxy::onPlaybackModeUpdate>(&C::onPlaybackMode_Update);
+  invoker.on<&Proxy::onCombiListModeUpdate>(&C::onCombiListMode_Update);
+  invoker.on<&Proxy::onPlaybackSpeedUpdate>(&C::onPlaybackSpeed_Update);
+  invoker.on<&Proxy::onFingerprintStatusUpdate>(&C::onFingerprintStatus_Update);
 }
 
 void CPAuxinScriptablePlugin::registerMethods() {

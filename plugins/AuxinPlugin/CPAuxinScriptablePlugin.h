@@ -3,7 +3,6 @@
 #include "common/Plugin/FennickPlugin.h"
 #include "containers/TKXList.h"
 #include "containers/TKXMap.h"
-#include "interfaces/ClientRegistry.h"
 #include "interfaces/vehicle/CDMMQLMAuxiliaryInputXPBProxy.h"
 #include "plugins/AuxinPlugin/CPAuxinMetaInfo.h"
 

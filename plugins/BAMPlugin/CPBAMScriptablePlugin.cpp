@@ -51,38 +51,28 @@ CPBAMScriptablePlugin::CPBAMScriptablePlugin(CPluginInstanceProxy const& instanc
       mDummInvoker(new CDummInvoker(instance, *this)) {
   CKXTraceScope trace(KX_SCOPE(Constructor));
   trace.sendFormattedMessage("Vor_FK_BAM Constructor Adress: 0x%p", static_cast<void*>(this));
-  mRdcInvoker->registerCallback(SPRdc::UPD_ID_responseInstallApplication,
-                                &CSPRdcXPBProxy::responseInstallApplication,
-                                &CPBAMScriptablePlugin::response_InstallApplication);
-  mRdcInvoker->registerCallback(SPRdc::UPD_ID_responseGetInstalledApplicationsList,
-                                &CSPRdcXPBProxy::responseGetInstalledApplicationsList,
-                                &CPBAMScriptablePlugin::response_GetInstalledApplicationsList);
-  mRdcInvoker->registerCallback(SPRdc::UPD_ID_responseGetLocalAppUrl,
-                                &CSPRdcXPBProxy::responseGetLocalAppUrl,
-                                &CPBAMScriptablePlugin::response_GetLocalAppUrl);
-  mRdcInvoker->registerCallback(SPRdc::UPD_ID_responseStoreAppList,
-                                &CSPRdcXPBProxy::responseStoreAppList,
-                                &CPBAMScriptablePlugin::response_StoreAppList);
-  mRdcInvoker->registerCallback(SPRdc::UPD_ID_responseReadAppList,
-                                &CSPRdcXPBProxy::responseReadAppList,
-                                &CPBAMScriptablePlugin::response_ReadAppList);
-  mRdcInvoker->registerCallback(SPRdc::UPD_ID_responseCleanUpApps,
-                                &CSPRdcXPBProxy::responseCleanUpApps,
-                                &CPBAMScriptablePlugin::response_CleanUpApps);
-  mRdcInvoker->registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK,
-                                SPRdc::UPD_ID_informationApplicationDownload,
-                                &CSPRdcXPBProxy::informationApplicationDownload,
-                                &CPBAMScriptablePlugin::informationApplicationDownload);
-  mPresCtrlInvoker->registerCallback(SPMainBrowserPresCtrl::UPD_ID_responseGetSurfaceId,
-                                     &CSPMainBrowserPresCtrlXPBProxy::responseGetSurfaceId,
-                                     &CPBAMScriptablePlugin::response_GetSurfaceId);
+  mRdcInvoker->on<&CSPRdcXPBProxy::responseInstallApplication>(
+      &CPBAMScriptablePlugin::response_InstallApplication);
+  mRdcInvoker->on<&CSPRdcXPBProxy::responseGetInstalledApplicationsList>(
+      &CPBAMScriptablePlugin::response_GetInstalledApplicationsList);
+  mRdcInvoker->on<&CSPRdcXPBProxy::responseGetLocalAppUrl>(
+      &CPBAMScriptablePlugin::response_GetLocalAppUrl);
+  mRdcInvoker->on<&CSPRdcXPBProxy::responseStoreAppList>(
+      &CPBAMScriptablePlugin::response_StoreAppList);
+  mRdcInvoker->on<&CSPRdcXPBProxy::responseReadAppList>(
+      &CPBAMScriptablePlugin::response_ReadAppList);
+  mRdcInvoker->on<&CSPRdcXPBProxy::responseCleanUpApps>(
+      &CPBAMScriptablePlugin::response_CleanUpApps);
+  mRdcInvoker->on<&CSPRdcXPBProxy::informationApplicationDownload>(
+      &CPBAMScriptablePlugin::informationApplicationDownload);
+  mPresCtrlInvoker->on<&CSPMainBrowserPresCtrlXPBProxy::responseGetSurfaceId>(
+      &CPBAMScriptablePlugin::response_GetSurfaceId);
   mPresCtrlInvoker->registerAllRequestMethodsFailed(
       &CPBAMScriptablePlugin::requestBPCMethodFailedForAll);
   mRdcInvoker->registerAllRequestMethodsFailed(
       &CPBAMScriptablePlugin::requestRDCMethodFailedForAll);
-  mDummInvoker->registerCallback(DConnTRVDUMM::UPD_ID_TransferSet,
-                                 &CDConnTRVDUMMXPBProxy::onTransferSetUpdate,
-                                 &CPBAMScriptablePlugin::onTransferSetUpdate);
+  mDummInvoker->on<&CDConnTRVDUMMXPBProxy::onTransferSetUpdate>(
+      &CPBAMScriptablePlugin::onTransferSetUpdate);
 
   typedef CPBAMScriptablePlugin C;
   registerScriptableMethod(
@@ -118,9 +108,8 @@ CPBAMScriptablePlugin::CPBAMScriptablePlugin(CPluginInstanceProxy const& instanc
 
   setProperty(sReady, false);
   mFennickInvoker.reset(new CFennickInvoker(instance, *this));
-  mFennickInvoker->registerCallback(DConnTRVFennick::UPD_ID_MainAppsCanBeStarted,
-                                    &CDConnTRVFennickXPBProxy::onMainAppsCanBeStartedUpdate,
-                                    &CPBAMScriptablePlugin::onReadyUpdate);
+  mFennickInvoker->on<&CDConnTRVFennickXPBProxy::onMainAppsCanBeStartedUpdate>(
+      &CPBAMScriptablePlugin::onReadyUpdate);
   trace.sendFormattedMessage("Vor_FK_BAM Constructor completed.");
 }
 

@@ -5,7 +5,6 @@
 #include "common/Plugin/FennickPlugin.h"
 #include "common/SandboxPath/CSandboxDirectory.h"
 #include "containers/TKXMap.h"
-#include "interfaces/ClientRegistry.h"
 #include "interfaces/browser/CSPMainBrowserPresCtrlXPBProxy.h"
 #include "interfaces/vehicle/CDConnTRVDUMMXPBProxy.h"
 #include "interfaces/vehicle/CDConnTRVFennickXPBProxy.h"

@@ -184,9 +184,8 @@ CPBEVScriptablePlugin::CPBEVScriptablePlugin(CPluginInstanceProxy const& instanc
       mLastKnownConsumptionAvg16(kConsumptionNotAvailable),
       mLastKnownConsumptionAvg16Valid(false),
       mInvoker(instance, *this) {
-  mInvoker.registerCallback(F::UPD_ID_VehicleDynamicHistory,
-                            &CDConnTRVFennickXPBProxy::onVehicleDynamicHistoryUpdate,
-                            &CPBEVScriptablePlugin::onVehicleDynamicHistoryUpdate);
+  mInvoker.on<&CDConnTRVFennickXPBProxy::onVehicleDynamicHistoryUpdate>(
+      &CPBEVScriptablePlugin::onVehicleDynamicHistoryUpdate);
   registerScriptableMethod("GetTyrePressure", &CPBEVScriptablePlugin::GetTyrePressure);
   registerScriptableMethod("GetTrafficSigns", &CPBEVScriptablePlugin::GetTrafficSigns);
   registerScriptableMethod("GetAcceleration", &CPBEVScriptablePlugin::GetAcceleration);
@@ -227,10 +226,7 @@ bool CPBEVScriptablePlugin::getAttributeValue(unsigned int updateId, T& value) {
     // would end the handler's, which is the same one for the bus client.
     return mInvoker.getFollowedAttributeValue(updateId, value, kPollIntervalMs);
   }
-  mInvoker.registerAttribute(updateId);
-  bool const read = mInvoker.getAttributeValue(updateId, value, kPollIntervalMs);
-  mInvoker.clearNotification(updateId);
-  return read;
+  return mInvoker.readAttributeOnce(updateId, value, kPollIntervalMs);
 }
 
 template <class T>

@@ -55,45 +55,25 @@ CPBPCScriptablePlugin::CPBPCScriptablePlugin(CPluginInstanceProxy const& instanc
   mCpuMonitor = new CPCPUConsumptionMonitor(instance, this, mLiveness);
 
   typedef CPBPCScriptablePlugin C;
-  mPresCtrlInvoker.registerCallback(SPMainBrowserPresCtrl::UPD_ID_appCode,
-                                    &CSPMainBrowserPresCtrlXPBProxy::onAppCodeUpdate,
-                                    &C::onAppCodeUpdate);
+  mPresCtrlInvoker.on<&CSPMainBrowserPresCtrlXPBProxy::onAppCodeUpdate>(&C::onAppCodeUpdate);
   mPresCtrlInvoker.registerAllRequestMethodsFailed(&C::onSPMainBrowserPresCtrlXPBRequestFailed);
-  mControlsInvoker.registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK,
-                                    BrowserPluginControls::UPD_ID_informationFocusChanged,
-                                    &CBrowserPluginControlsXPBProxy::informationFocusChanged,
-                                    &C::informationFocusChanged, false);
+  mControlsInvoker.on<&CBrowserPluginControlsXPBProxy::informationFocusChanged>(
+      &C::informationFocusChanged, false);
   typedef CBpcPluginContollerXPBProxy Controller;
-  mPluginControllerInvoker.registerCallback(
-      NXPBCommonHelpers::INFORMATION_CALLBACK,
-      BpcPluginContoller::UPD_ID_informationOptionsMenuSelection,
-      &Controller::informationOptionsMenuSelection, &C::onBrowserOptionsMenuSelected);
-  mPluginControllerInvoker.registerCallback(BpcPluginContoller::UPD_ID_currentlyDisplayed,
-                                            &Controller::onCurrentlyDisplayedUpdate,
-                                            &C::onCurrentlyDisplayedUpdate);
-  mPluginControllerInvoker.registerCallback(BpcPluginContoller::UPD_ID_onlineState,
-                                            &Controller::onOnlineStateUpdate,
-                                            &C::onOnlineStateUpdate);
-  mPluginControllerInvoker.registerCallback(BpcPluginContoller::UPD_ID_criticalMemoryState,
-                                            &Controller::onCriticalMemoryStateUpdate,
-                                            &C::onCriticalMemoryStateUpdate);
-  mPluginControllerInvoker.registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK,
-                                            BpcPluginContoller::UPD_ID_informationDeleteLocalData,
-                                            &Controller::informationDeleteLocalData,
-                                            &C::onDeleteLocalData);
-  mPluginControllerInvoker.registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK,
-                                            BpcPluginContoller::UPD_ID_informationShutdown,
-                                            &Controller::informationShutdown, &C::onShutdown);
-  mPluginControllerInvoker.registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK,
-                                            BpcPluginContoller::UPD_ID_informationCertificateStatus,
-                                            &Controller::informationCertificateStatus,
-                                            &C::onCertificateStatus);
-  mPluginControllerInvoker.registerCallback(BpcPluginContoller::UPD_ID_responseMemoryConsumption,
-                                            &Controller::responseMemoryConsumption,
-                                            &C::responseMemoryConsumption);
-  mPluginControllerInvoker.registerCallback(
-      BpcPluginContoller::UPD_ID_responseAvailableBrowserServices,
-      &Controller::responseAvailableBrowserServices, &C::responseAvailableBrowserServices);
+  mPluginControllerInvoker.on<&Controller::informationOptionsMenuSelection>(
+      &C::onBrowserOptionsMenuSelected);
+  mPluginControllerInvoker.on<&Controller::onCurrentlyDisplayedUpdate>(
+      &C::onCurrentlyDisplayedUpdate);
+  mPluginControllerInvoker.on<&Controller::onOnlineStateUpdate>(&C::onOnlineStateUpdate);
+  mPluginControllerInvoker.on<&Controller::onCriticalMemoryStateUpdate>(
+      &C::onCriticalMemoryStateUpdate);
+  mPluginControllerInvoker.on<&Controller::informationDeleteLocalData>(&C::onDeleteLocalData);
+  mPluginControllerInvoker.on<&Controller::informationShutdown>(&C::onShutdown);
+  mPluginControllerInvoker.on<&Controller::informationCertificateStatus>(&C::onCertificateStatus);
+  mPluginControllerInvoker.on<&Controller::responseMemoryConsumption>(
+      &C::responseMemoryConsumption);
+  mPluginControllerInvoker.on<&Controller::responseAvailableBrowserServices>(
+      &C::responseAvailableBrowserServices);
   mPluginControllerInvoker.registerAllRequestMethodsFailed(
       &C::onBpcPluginContollerXPBRequestFailed);
 

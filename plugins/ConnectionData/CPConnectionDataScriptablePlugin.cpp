@@ -44,12 +44,10 @@ CPConnectionDataScriptablePlugin::CPConnectionDataScriptablePlugin(
                            &CPConnectionDataScriptablePlugin::reportLinkwayError);
   registerScriptableMethod("setName", &CPConnectionDataScriptablePlugin::setName);
   registerScriptableMethod("getName", &CPConnectionDataScriptablePlugin::getName);
-  mInvoker.registerCallback(DConnTRVACMPlusPlus::UPD_ID_GrantAccessStatus,
-                            &CDConnTRVACMPlusPlusXPBProxy::onGrantAccessStatusUpdate,
-                            &CPConnectionDataScriptablePlugin::onGrantAccessStatusUpdate);
-  mInvoker.registerCallback(DConnTRVACMPlusPlus::UPD_ID_ConnectedDeviceList,
-                            &CDConnTRVACMPlusPlusXPBProxy::onConnectedDeviceListUpdate,
-                            &CPConnectionDataScriptablePlugin::onConnectedDeviceListUpdate);
+  mInvoker.on<&CDConnTRVACMPlusPlusXPBProxy::onGrantAccessStatusUpdate>(
+      &CPConnectionDataScriptablePlugin::onGrantAccessStatusUpdate);
+  mInvoker.on<&CDConnTRVACMPlusPlusXPBProxy::onConnectedDeviceListUpdate>(
+      &CPConnectionDataScriptablePlugin::onConnectedDeviceListUpdate);
   CKXTraceScope trace(KX_SCOPE(constructor));
   trace.sendFormattedMessage("Vor_FK_CD Constructor address: %p completed",
                              static_cast<void*>(this));

@@ -56,59 +56,37 @@ CPQuorinEfiScriptablePlugin::CPQuorinEfiScriptablePlugin(CPluginInstanceProxy co
   mFennickInvoker.registerAttribute(DConnTRVFennick::UPD_ID_SplitScreenState);
 
   CObjectWrapper const null;
-  mFennickInvoker.registerCallback(DConnTRVFennick::UPD_ID_KmlAppearance,
-                                   &CDConnTRVFennickXPBProxy::onKmlAppearanceUpdate,
-                                   &C::onKmlAppearanceUpdate);
+  mFennickInvoker.on<&CDConnTRVFennickXPBProxy::onKmlAppearanceUpdate>(&C::onKmlAppearanceUpdate);
   setProperty(sMapControlAppearanceStatus, null);
-  mFennickInvoker.registerCallback(DConnTRVFennick::UPD_ID_KmlMapMode,
-                                   &CDConnTRVFennickXPBProxy::onKmlMapModeUpdate,
-                                   &C::onKmlMapModeUpdate);
+  mFennickInvoker.on<&CDConnTRVFennickXPBProxy::onKmlMapModeUpdate>(&C::onKmlMapModeUpdate);
   setProperty(sMapControlMapModeStatus, null);
-  mFennickInvoker.registerCallback(DConnTRVFennick::UPD_ID_KmlViewEnabled,
-                                   &CDConnTRVFennickXPBProxy::onKmlViewEnabledUpdate,
-                                   &C::onKmlViewEnabledUpdate);
+  mFennickInvoker.on<&CDConnTRVFennickXPBProxy::onKmlViewEnabledUpdate>(&C::onKmlViewEnabledUpdate);
   setProperty(sMapControlViewEnableStatus, null);
-  mFennickInvoker.registerCallback(DConnTRVFennick::UPD_ID_LoggedAs,
-                                   &CDConnTRVFennickXPBProxy::onLoggedAsUpdate,
-                                   &C::onLoggedAsUpdate);
+  mFennickInvoker.on<&CDConnTRVFennickXPBProxy::onLoggedAsUpdate>(&C::onLoggedAsUpdate);
   setProperty(sLoggedAs, null);
-  mFennickInvoker.registerCallback(DConnTRVFennick::UPD_ID_HandBrake,
-                                   &CDConnTRVFennickXPBProxy::onHandBrakeUpdate,
-                                   &C::onHandBrakeUpdate);
+  mFennickInvoker.on<&CDConnTRVFennickXPBProxy::onHandBrakeUpdate>(&C::onHandBrakeUpdate);
   setProperty(sHandBrake, null);
-  mFennickInvoker.registerCallback(DConnTRVFennick::UPD_ID_ParkingBrake,
-                                   &CDConnTRVFennickXPBProxy::onParkingBrakeUpdate,
-                                   &C::onParkingBrakeUpdate);
+  mFennickInvoker.on<&CDConnTRVFennickXPBProxy::onParkingBrakeUpdate>(&C::onParkingBrakeUpdate);
   setProperty(sParkingBrake, null);
-  mTeleAppCABInvoker.registerCallback(DTeleAppCAB::UPD_ID_responseEfiFunctionSyncCall,
-                                      &CDTeleAppCABXPBProxy::responseEfiFunctionSyncCall,
-                                      &C::onResponseEfiFunctionSyncCall);
-  mTeleAppCABInvoker.registerCallback(DTeleAppCAB::UPD_ID_Attr_MC_KML_OverlaySummary,
-                                      &CDTeleAppCABXPBProxy::onAttr_MC_KML_OverlaySummaryUpdate,
-                                      &C::onKMLOverlaySummaryUpdated);
+  mTeleAppCABInvoker.on<&CDTeleAppCABXPBProxy::responseEfiFunctionSyncCall>(
+      &C::onResponseEfiFunctionSyncCall);
+  mTeleAppCABInvoker.on<&CDTeleAppCABXPBProxy::onAttr_MC_KML_OverlaySummaryUpdate>(
+      &C::onKMLOverlaySummaryUpdated);
   setProperty(sKmlOverlaySummary, null);
   mTeleAppCABInvoker.registerAllRequestMethodsFailed(&C::onCabXPBRequestFailed);
-  mCABInvoker.registerCallback(DConnQLMCAB::UPD_ID_AttrCabFileTransferStatus,
-                               &CDConnQLMCABXPBProxy::onAttrCabFileTransferStatusUpdate,
-                               &C::onAttrCabFileTransferStatusUpdate);
-  mCABInvoker.registerCallback(DConnQLMCAB::UPD_ID_responseStartCabAgent,
-                               &CDConnQLMCABXPBProxy::responseStartCabAgent,
-                               &C::responseStartCabAgent);
-  mCABInvoker.registerCallback(DConnQLMCAB::UPD_ID_AttrCabAgentStatus,
-                               &CDConnQLMCABXPBProxy::onAttrCabAgentStatusUpdate,
-                               &C::onAttrCabAgentStatusUpdate);
+  mCABInvoker.on<&CDConnQLMCABXPBProxy::onAttrCabFileTransferStatusUpdate>(
+      &C::onAttrCabFileTransferStatusUpdate);
+  mCABInvoker.on<&CDConnQLMCABXPBProxy::responseStartCabAgent>(&C::responseStartCabAgent);
+  mCABInvoker.on<&CDConnQLMCABXPBProxy::onAttrCabAgentStatusUpdate>(&C::onAttrCabAgentStatusUpdate);
   mCABInvoker.registerAllRequestMethodsFailed(&C::onExtCabXPBRequestFailed);
-  mUssoInvoker.registerCallback(SPUsso::UPD_ID_responseLogOut, &CSPUssoXPBProxy::responseLogOut,
-                                &C::onResponseUssoLogOut);
+  mUssoInvoker.on<&CSPUssoXPBProxy::responseLogOut>(&C::onResponseUssoLogOut);
   mUssoInvoker.registerAllRequestMethodsFailed(&C::onUssoXPBRequestFailed);
-  mPiaOnlineProfileControlInvoker.registerCallback(
-      DCARQLMPiaOnlineProfileControl::UPD_ID_PIAUploadProfileState,
-      &CDCARQLMPiaOnlineProfileControlXPBProxy::onPIAUploadProfileStateUpdate,
-      &C::onPIAUploadProfileStateUpdate);
-  mPiaOnlineProfileControlInvoker.registerCallback(
-      DCARQLMPiaOnlineProfileControl::UPD_ID_PIADownloadProfileState,
-      &CDCARQLMPiaOnlineProfileControlXPBProxy::onPIADownloadProfileStateUpdate,
-      &C::onPIADownloadProfileStateUpdate);
+  mPiaOnlineProfileControlInvoker
+      .on<&CDCARQLMPiaOnlineProfileControlXPBProxy::onPIAUploadProfileStateUpdate>(
+          &C::onPIAUploadProfileStateUpdate);
+  mPiaOnlineProfileControlInvoker
+      .on<&CDCARQLMPiaOnlineProfileControlXPBProxy::onPIADownloadProfileStateUpdate>(
+          &C::onPIADownloadProfileStateUpdate);
 
   registerFunctionTable();
 

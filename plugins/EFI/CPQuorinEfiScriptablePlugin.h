@@ -3,7 +3,6 @@
 #include "common/Plugin/FennickPlugin.h"
 #include "containers/TKXBefore.h"
 #include "containers/TKXMap.h"
-#include "interfaces/ClientRegistry.h"
 #include "interfaces/browser/CBpcPluginContollerXPBProxy.h"
 #include "interfaces/vehicle/CDCARQLMPiaOnlineProfileControlXPBProxy.h"
 #include "interfaces/vehicle/CDConnQLMCABXPBProxy.h"

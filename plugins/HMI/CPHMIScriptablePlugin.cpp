@@ -113,12 +113,10 @@ CPHMIScriptablePlugin::CPHMIScriptablePlugin(CPluginInstanceProxy const& instanc
       mSpellerInvoker(instance, *this),
       mFennickInvoker(instance, *this) {
   CKXTraceScope trace(KX_SCOPE(constructor));
-  mSpellerInvoker.registerCallback(BpcSearchSpeller::UPD_ID_displaySize,
-                                   &CBpcSearchSpellerXPBProxy::onDisplaySizeUpdate,
-                                   &CPHMIScriptablePlugin::displaySizeUpdate);
-  mFennickInvoker.registerCallback(DConnTRVFennick::UPD_ID_CurrentLanguagesHmi,
-                                   &CDConnTRVFennickXPBProxy::onCurrentLanguagesHmiUpdate,
-                                   &CPHMIScriptablePlugin::currentLanguagesUpdate);
+  mSpellerInvoker.on<&CBpcSearchSpellerXPBProxy::onDisplaySizeUpdate>(
+      &CPHMIScriptablePlugin::displaySizeUpdate);
+  mFennickInvoker.on<&CDConnTRVFennickXPBProxy::onCurrentLanguagesHmiUpdate>(
+      &CPHMIScriptablePlugin::currentLanguagesUpdate);
   registerScriptableMethod("addNotificationOnDisplaySize",
                            &CPHMIScriptablePlugin::addNotificationOnDisplaySize);
   registerScriptableMethod("removeNotificationOnDisplaySize",

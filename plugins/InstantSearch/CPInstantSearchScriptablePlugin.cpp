@@ -15,14 +15,10 @@ CPInstantSearchScriptablePlugin::CPInstantSearchScriptablePlugin(
                                    CKXVersion(1, 1, 0)),
       mSpellerInvoker(instance, *this) {
   CKXTraceScope trace(KX_SCOPE(constructor));
-  mSpellerInvoker.registerCallback(
-      NXPBCommonHelpers::INFORMATION_CALLBACK,
-      BpcSearchSpeller::UPD_ID_informationSearchSpellerResult,
-      &CBpcSearchSpellerXPBProxy::informationSearchSpellerResult,
+  mSpellerInvoker.on<&CBpcSearchSpellerXPBProxy::informationSearchSpellerResult>(
       &CPInstantSearchScriptablePlugin::informationSearchSpellerResult);
-  mSpellerInvoker.registerCallback(BpcSearchSpeller::UPD_ID_responseOpenSearchSpeller,
-                                   &CBpcSearchSpellerXPBProxy::responseOpenSearchSpeller,
-                                   &CPInstantSearchScriptablePlugin::responseOpenSearchSpeller);
+  mSpellerInvoker.on<&CBpcSearchSpellerXPBProxy::responseOpenSearchSpeller>(
+      &CPInstantSearchScriptablePlugin::responseOpenSearchSpeller);
   mSpellerInvoker.registerAllRequestMethodsFailed(
       &CPInstantSearchScriptablePlugin::onBpcSearchSpellerXPBRequestFailed);
   registerScriptableMethod("openSearchSpeller",

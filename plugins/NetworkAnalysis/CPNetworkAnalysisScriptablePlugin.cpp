@@ -64,12 +64,10 @@ CPNetworkAnalysisScriptablePlugin::CPNetworkAnalysisScriptablePlugin(
       mAcmInvoker(instance, *this),
       mFennickInvoker(instance, *this) {
   for (int device = 1; device <= 3; ++device) mDevices.insert(device, SDevice());
-  mAcmInvoker.registerCallback(DConnTRVACMPlusPlus::UPD_ID_ConnectedDeviceList,
-                               &CDConnTRVACMPlusPlusXPBProxy::onConnectedDeviceListUpdate,
-                               &CPNetworkAnalysisScriptablePlugin::onConnectedDeviceListUpdate);
-  mFennickInvoker.registerCallback(DConnTRVFennick::UPD_ID_SignalStrength,
-                                   &CDConnTRVFennickXPBProxy::onSignalStrengthUpdate,
-                                   &CPNetworkAnalysisScriptablePlugin::onSignalStrengthUpdate);
+  mAcmInvoker.on<&CDConnTRVACMPlusPlusXPBProxy::onConnectedDeviceListUpdate>(
+      &CPNetworkAnalysisScriptablePlugin::onConnectedDeviceListUpdate);
+  mFennickInvoker.on<&CDConnTRVFennickXPBProxy::onSignalStrengthUpdate>(
+      &CPNetworkAnalysisScriptablePlugin::onSignalStrengthUpdate);
   registerScriptableMethod(
       "addNotificationOnDevicesNetworkInformationUpdate",
       &CPNetworkAnalysisScriptablePlugin::addNotificationOnDevicesNetworkInformationUpdate);

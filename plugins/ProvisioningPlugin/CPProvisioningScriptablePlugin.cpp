@@ -86,26 +86,18 @@ CPProvisioningScriptablePlugin::CPProvisioningScriptablePlugin(CPluginInstancePr
   registerScriptableMethod("getBrowserProvisioning",
                            &CPProvisioningScriptablePlugin::getBrowserProvisioning);
 
-  mProvInvoker.registerCallback(DConnTRVProvDataModule::UPD_ID_ProvisioningAttemptState,
-                                &CDConnTRVProvDataModuleXPBProxy::onProvisioningAttemptStateUpdate,
-                                &CPProvisioningScriptablePlugin::onProvisioningAttemptStateUpdate);
-  mProvInvoker.registerCallback(DConnTRVProvDataModule::UPD_ID_PortalAccessDataSets,
-                                &CDConnTRVProvDataModuleXPBProxy::onPortalAccessDataSetsUpdate,
-                                &CPProvisioningScriptablePlugin::onPortalAccessDataSetsUpdate);
-  mProvInvoker.registerCallback(DConnTRVProvDataModule::UPD_ID_ConfigParams,
-                                &CDConnTRVProvDataModuleXPBProxy::onConfigParamsUpdate,
-                                &CPProvisioningScriptablePlugin::onConfigParamsUpdate);
-  mFennickInvoker.registerCallback(
-      DConnTRVFennick::UPD_ID_NetworkApplicationState,
-      &CDConnTRVFennickXPBProxy::onNetworkApplicationStateUpdate,
+  mProvInvoker.on<&CDConnTRVProvDataModuleXPBProxy::onProvisioningAttemptStateUpdate>(
+      &CPProvisioningScriptablePlugin::onProvisioningAttemptStateUpdate);
+  mProvInvoker.on<&CDConnTRVProvDataModuleXPBProxy::onPortalAccessDataSetsUpdate>(
+      &CPProvisioningScriptablePlugin::onPortalAccessDataSetsUpdate);
+  mProvInvoker.on<&CDConnTRVProvDataModuleXPBProxy::onConfigParamsUpdate>(
+      &CPProvisioningScriptablePlugin::onConfigParamsUpdate);
+  mFennickInvoker.on<&CDConnTRVFennickXPBProxy::onNetworkApplicationStateUpdate>(
       &CPProvisioningScriptablePlugin::onNetworkApplicationStateUpdate);
-  mFennickInvoker.registerCallback(
-      DConnTRVFennick::UPD_ID_AvailableTelematicServices,
-      &CDConnTRVFennickXPBProxy::onAvailableTelematicServicesUpdate,
+  mFennickInvoker.on<&CDConnTRVFennickXPBProxy::onAvailableTelematicServicesUpdate>(
       &CPProvisioningScriptablePlugin::onAvailableTelematicServicesUpdate);
-  mFennickInvoker.registerCallback(DConnTRVFennick::UPD_ID_AvailableTeleXServices,
-                                   &CDConnTRVFennickXPBProxy::onAvailableTeleXServicesUpdate,
-                                   &CPProvisioningScriptablePlugin::onAvailableTeleServicesUpdate);
+  mFennickInvoker.on<&CDConnTRVFennickXPBProxy::onAvailableTeleXServicesUpdate>(
+      &CPProvisioningScriptablePlugin::onAvailableTeleServicesUpdate);
   mProvInvoker.registerAllRequestMethodsFailed(
       &CPProvisioningScriptablePlugin::requestProvDataModuleFailed);
 
@@ -120,12 +112,10 @@ CPProvisioningScriptablePlugin::CPProvisioningScriptablePlugin(CPluginInstancePr
   // sets only after this constructor has returned.
   setProperty(kUpdateState, CObjectWrapper());
   setProperty(kDataState, CObjectWrapper());
-  mProvInvoker.registerCallback(DConnTRVProvDataModule::UPD_ID_ProvisioningUpdateState,
-                                &CDConnTRVProvDataModuleXPBProxy::onProvisioningUpdateStateUpdate,
-                                &CPProvisioningScriptablePlugin::onProvisioningUpdateStateUpdate);
-  mProvInvoker.registerCallback(DConnTRVProvDataModule::UPD_ID_ProvisioningDataState,
-                                &CDConnTRVProvDataModuleXPBProxy::onProvisioningDataStateUpdate,
-                                &CPProvisioningScriptablePlugin::onProvisioningDataStateUpdate);
+  mProvInvoker.on<&CDConnTRVProvDataModuleXPBProxy::onProvisioningUpdateStateUpdate>(
+      &CPProvisioningScriptablePlugin::onProvisioningUpdateStateUpdate);
+  mProvInvoker.on<&CDConnTRVProvDataModuleXPBProxy::onProvisioningDataStateUpdate>(
+      &CPProvisioningScriptablePlugin::onProvisioningDataStateUpdate);
   CKXTraceScope trace(KX_SCOPE(constructor));
   trace.sendFormattedMessage("Vor_FK_PROV Constructor adress: %p completed",
                              static_cast<void*>(this));

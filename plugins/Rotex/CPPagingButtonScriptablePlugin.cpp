@@ -39,11 +39,8 @@ CPPagingButtonScriptablePlugin::CPPagingButtonScriptablePlugin(CPluginInstancePr
       mPresCtrlInvoker(instance, *this),
       mControlsInvoker(instance, *this, this) {
   CKXTraceScope trace(KX_SCOPE(constructor));
-  mControlsInvoker.registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK,
-                                    BrowserPluginControls::UPD_ID_informationFocusChanged,
-                                    &CBrowserPluginControlsXPBProxy::informationFocusChanged,
-                                    &CPPagingButtonScriptablePlugin::informationFocusChanged,
-                                    false);
+  mControlsInvoker.on<&CBrowserPluginControlsXPBProxy::informationFocusChanged>(
+      &CPPagingButtonScriptablePlugin::informationFocusChanged, false);
   registerScriptableMethod("setName", &CPPagingButtonScriptablePlugin::setName);
   registerScriptableMethod("getName", &CPPagingButtonScriptablePlugin::getName);
   registerScriptableMethod("setPagingPosition", &CPPagingButtonScriptablePlugin::setPagingPosition);

@@ -12,10 +12,8 @@ CPSVSScriptablePlugin::CPSVSScriptablePlugin(CPluginInstanceProxy const& instanc
     : TScriptableObjectWithVersion(instance, *this, "CPSVSScriptablePlugin", CKXVersion(1, 1, 0)),
       mPresCtrlInvoker(instance, *this) {
   CKXTraceScope trace(KX_SCOPE(constructor));
-  mPresCtrlInvoker.registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK,
-                                    SPMainBrowserPresCtrl::UPD_ID_informationSvsPluginCallback,
-                                    &CSPMainBrowserPresCtrlXPBProxy::informationSvsPluginCallback,
-                                    &CPSVSScriptablePlugin::informationSvsPluginCallback);
+  mPresCtrlInvoker.on<&CSPMainBrowserPresCtrlXPBProxy::informationSvsPluginCallback>(
+      &CPSVSScriptablePlugin::informationSvsPluginCallback);
   // Registers the instance now; the id itself is not needed.
   (void)instance.getPluginID();
   trace.sendFormattedMessage("Vor_FK_SVS Constructor address: %p completed",

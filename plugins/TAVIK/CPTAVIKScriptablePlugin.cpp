@@ -11,12 +11,10 @@ CPTAVIKScriptablePlugin::CPTAVIKScriptablePlugin(CPluginInstanceProxy const& ins
     : TScriptableObjectWithVersion(instance, *this, "CPTAVIKScriptablePlugin", CKXVersion(1, 0, 0)),
       mTavikInvoker(instance, *this) {
   CKXTraceScope trace(KX_SCOPE(constructor));
-  mTavikInvoker.registerCallback(SPTavik::UPD_ID_TavikJOYnTrigger,
-                                 &CSPTavikXPBProxy::onTavikJOYnTriggerUpdate,
-                                 &CPTAVIKScriptablePlugin::onTavikJOYnTriggerUpdate);
-  mTavikInvoker.registerCallback(SPTavik::UPD_ID_TavikAppListTrigger,
-                                 &CSPTavikXPBProxy::onTavikAppListTriggerUpdate,
-                                 &CPTAVIKScriptablePlugin::onTavikAppListTriggerUpdate);
+  mTavikInvoker.on<&CSPTavikXPBProxy::onTavikJOYnTriggerUpdate>(
+      &CPTAVIKScriptablePlugin::onTavikJOYnTriggerUpdate);
+  mTavikInvoker.on<&CSPTavikXPBProxy::onTavikAppListTriggerUpdate>(
+      &CPTAVIKScriptablePlugin::onTavikAppListTriggerUpdate);
   trace.sendFormattedMessage(
       "Vor_FK_TAVIK Constructor: CPTAVIKScriptablePlugin (NPObject %p) initialized",
       static_cast<void*>(getNPObject()));

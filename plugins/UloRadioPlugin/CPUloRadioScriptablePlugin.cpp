@@ -19,18 +19,13 @@ CPUloRadioScriptablePlugin::CPUloRadioScriptablePlugin(CPluginInstanceProxy cons
       mStreamingInvoker(new CStreamingInvoker(instance, *this)),
       mFennickInvoker(new CFennickInvoker(instance, *this)) {
   CKXTraceScope trace(KX_SCOPE(Constructor));
-  mStreamingInvoker->registerCallback(
-      UPD_ID_responseRequestResult, &CDMMQLMAuxiliaryInputStreamingXPBProxy::responseRequestResult,
+  mStreamingInvoker->on<&CDMMQLMAuxiliaryInputStreamingXPBProxy::responseRequestResult>(
       &CPUloRadioScriptablePlugin::response_RequestResult);
-  mFennickInvoker->registerCallback(DConnTRVFennick::UPD_ID_responseBuildHighSyncConnection,
-                                    &CDConnTRVFennickXPBProxy::responseBuildHighSyncConnection,
-                                    &CPUloRadioScriptablePlugin::response_BuildHighSyncConnection);
-  mFennickInvoker->registerCallback(DConnTRVFennick::UPD_ID_responseRemoveHighSyncConnection,
-                                    &CDConnTRVFennickXPBProxy::responseRemoveHighSyncConnection,
-                                    &CPUloRadioScriptablePlugin::response_RemoveHighSyncConnection);
-  mFennickInvoker->registerCallback(
-      DConnTRVFennick::UPD_ID_responseControlHighSyncConnection,
-      &CDConnTRVFennickXPBProxy::responseControlHighSyncConnection,
+  mFennickInvoker->on<&CDConnTRVFennickXPBProxy::responseBuildHighSyncConnection>(
+      &CPUloRadioScriptablePlugin::response_BuildHighSyncConnection);
+  mFennickInvoker->on<&CDConnTRVFennickXPBProxy::responseRemoveHighSyncConnection>(
+      &CPUloRadioScriptablePlugin::response_RemoveHighSyncConnection);
+  mFennickInvoker->on<&CDConnTRVFennickXPBProxy::responseControlHighSyncConnection>(
       &CPUloRadioScriptablePlugin::response_ControlHighSyncConnection);
   mFennickInvoker->registerAllRequestMethodsFailed(
       &CPUloRadioScriptablePlugin::onDConnTRVFennickXPBRequestFailed);
@@ -42,12 +37,10 @@ CPUloRadioScriptablePlugin::CPUloRadioScriptablePlugin(CPluginInstanceProxy cons
                            &CPUloRadioScriptablePlugin::removeHighSyncConnection);
   registerScriptableMethod("highSyncConnectionControl",
                            &CPUloRadioScriptablePlugin::highSyncConnectionControl);
-  mStreamingInvoker->registerCallback(
-      UPD_ID_AudioStreamStatus, &CDMMQLMAuxiliaryInputStreamingXPBProxy::onAudioStreamStatusUpdate,
+  mStreamingInvoker->on<&CDMMQLMAuxiliaryInputStreamingXPBProxy::onAudioStreamStatusUpdate>(
       &CPUloRadioScriptablePlugin::onAudioStreamStatus_Update);
-  mStreamingInvoker->registerCallback(UPD_ID_BufferStatus,
-                                      &CDMMQLMAuxiliaryInputStreamingXPBProxy::onBufferStatusUpdate,
-                                      &CPUloRadioScriptablePlugin::onBufferStatus_Update);
+  mStreamingInvoker->on<&CDMMQLMAuxiliaryInputStreamingXPBProxy::onBufferStatusUpdate>(
+      &CPUloRadioScriptablePlugin::onBufferStatus_Update);
   mStreamingInvoker->registerAllRequestMethodsFailed(
       &CPUloRadioScriptablePlugin::onDMMQLMAuxiliaryInputStreamingXPBRequestFailed);
   setProperty(sAudioStreamStatus, CObjectWrapper());

@@ -15,15 +15,11 @@ CPExampleScriptablePlugin::CPExampleScriptablePlugin(CPluginInstanceProxy const&
   registerScriptableMethod("echo", &CPExampleScriptablePlugin::echo);
   registerScriptableMethod("reset", &CPExampleScriptablePlugin::reset);
   registerScriptableMethod("getTicks", &CPExampleScriptablePlugin::getTicks);
-  mInvoker.registerCallback(FennickExample::UPD_ID_responseEcho,
-                            &CFennickExampleXPBProxy::responseEcho,
-                            &CPExampleScriptablePlugin::responseEcho);
-  mInvoker.registerCallback(
-      NXPBCommonHelpers::INFORMATION_CALLBACK, FennickExample::UPD_ID_informationTick,
-      &CFennickExampleXPBProxy::informationTick, &CPExampleScriptablePlugin::informationTick);
+  mInvoker.on<&CFennickExampleXPBProxy::responseEcho>(&CPExampleScriptablePlugin::responseEcho);
+  mInvoker.on<&CFennickExampleXPBProxy::informationTick>(
+      &CPExampleScriptablePlugin::informationTick);
   mInvoker.registerAllRequestMethodsFailed(&CPExampleScriptablePlugin::requestFailed);
-  mInvoker.registerCallback(FennickExample::UPD_ID_Mode, &CFennickExampleXPBProxy::onModeUpdate,
-                            &CPExampleScriptablePlugin::onModeUpdate);
+  mInvoker.on<&CFennickExampleXPBProxy::onModeUpdate>(&CPExampleScriptablePlugin::onModeUpdate);
   // Null until a valid value arrives.
   setProperty("mode", CObjectWrapper());
 }

@@ -2,11 +2,9 @@
 
 #include <atomic>
 
-#include "common/Framework/CObjectWrapper.h"
 #include "common/Framework/CPlugin.h"
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "common/Framework/CScriptableObjectBase.h"
-#include "common/Framework/CScriptableObjectHold.h"
 #include "common/XPB/core/CCallbacksMap.h"
 #include "common/XPB/core/CXPBClientConnection.h"
 #include "common/XPB/core/CXPBResponseProcessor.h"
@@ -15,16 +13,13 @@
 #include "common/XPB/core/TXPBClient.h"
 #include "common/XPB/core/XPBTraceScopes.h"
 #include "common/XPB/invokers/CLivenessToken.h"
-#include "common/XPB/invokers/IMappedAttributeCallback.h"
 #include "common/XPB/invokers/TAsyncInvoker.h"
-#include "common/XPB/invokers/TMappedAttributeCallback.h"
 #include "common/XPB/invokers/TPluginAsyncInvoker.h"
+#include "common/XPB/invokers/TXPBAsyncInvokerAttributes.h"
 #include "common/XPB/marshal/TXPBResponseMethodWrapper.h"
-#include "common/XPB/wire/TXPBValueReader.h"
+#include "common/XPB/wire/TXPBUpdate.h"
 #include "containers/TKXVector.h"
 #include "platform/kx/CKXTraceScope.h"
-#include "platform/kx/KXOperatingSystem.h"
-#include "platform/xpb/CXPBIStream.h"
 #include "platform/xpb/XPBTypes.h"
 
 // One plugin object's link to the client of bus interface P (a generated proxy class):
@@ -39,11 +34,29 @@
 // invoker goes is freed without running. While one runs, the plugin object (when Plugin is a
 // scriptable object) is held, so page script called by the handler cannot free it. An invoker whose
 // interface has no client is inert: requests give -1, reads false.
+//
+// Handlers are bound by P's member for the same update: on<&P::member>(&Plugin::handler) takes
+// the update id and kind from the member's generated trait (TXPBUpdate), so neither can be
+// written wrong. registerCallback is the same with the id and kind spelled out. The attribute
+// members are in TXPBAsyncInvokerAttributes.h.
 template <class P, class Plugin>
-class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnectionListener {
+class TXPBAsyncInvoker : public TAsyncInvoker<P>,
+                         public IXPBComponentConnectionListener,
+                         public TXPBAsyncInvokerAttributes<P, TXPBAsyncInvoker<P, Plugin> > {
+  friend class TXPBAsyncInvokerAttributes<P, TXPBAsyncInvoker>;
+
   template <class M>
   struct TIdentity {
     typedef M type;
+  };
+  // The handler type of P's receive-side member M: the same parameters on Plugin.
+  template <class M>
+  struct THandlerOf {
+    static_assert(sizeof(M) == 0, "on<&P::member>: the member must be one of this invoker's P");
+  };
+  template <class... A>
+  struct THandlerOf<void (P::*)(A...)> {
+    typedef void (Plugin::*type)(A...);
   };
 
  public:
@@ -71,10 +84,7 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
       responseProcessor = nullptr;
     }
     unRegisterAllCallbacks();
-    for (int i = 0; i < static_cast<int>(mappedCallbacks.size()); ++i) {
-      delete *mappedCallbacks.get(i);
-    }
-    mappedCallbacks.clear();
+    this->deleteMappedAttributes();
     scope.sendFormattedMessage("Vor_FK_XPB TXPBAsyncInvoker destructor completed");
   }
 
@@ -104,6 +114,18 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
                         bool callInPluginThread = true) {
     registerCallback<A...>(NXPBCommonHelpers::getCallbackType(updateId), updateId, proxyMember,
                            handler, callInPluginThread);
+  }
+
+  // The handler of the response, information or attribute update that P's member
+  // `ProxyMember` stands for, with that member's parameters: `on<&P::informationX>(&C::onX)`.
+  // The update id and kind are the member's (TXPBUpdate); a member without them, or of
+  // another proxy, does not compile. Otherwise as registerCallback.
+  template <auto ProxyMember>
+  void on(typename THandlerOf<decltype(ProxyMember)>::type handler,
+          bool callInPluginThread = true) {
+    typedef TXPBUpdate<ProxyMember> Update;
+    registerCallback(callbackTypeOf(Update::kind), Update::id, ProxyMember, handler,
+                     callInPluginThread);
   }
 
   // One handler for the failure of any request of P: the failed request's update id (its
@@ -185,101 +207,6 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
     disconnectDelivered.store(true, std::memory_order_release);
   }
 
-  // Attributes read on demand. A registered id is subscribed at its first connected read,
-  // which waits up to 5 polls of `pollIntervalMs` for the first value.
-  void registerAttribute(unsigned int updateId) {
-    if (pendingAttributeIds.find(updateId) < 0) pendingAttributeIds.push_back(updateId);
-  }
-  // The cached value of the attribute. False (value unchanged) when not connected, when no
-  // value is cached, or when the cached message does not hold a whole value.
-  template <class T>
-  bool getAttributeValue(unsigned int updateId, T& value, unsigned int pollIntervalMs = 100) {
-    return prepareAttributeRead(updateId, pollIntervalMs) && readCachedAttribute(updateId, value);
-  }
-  // The same, and false (value unchanged) also when the last message cached for the id was not
-  // valid. The state is asked before the value is read: while it is valid the cache holds the
-  // bytes of a valid message, since only valid messages replace them.
-  template <class T>
-  bool getValidAttributeValue(unsigned int updateId, T& value, unsigned int pollIntervalMs = 100) {
-    return prepareAttributeRead(updateId, pollIntervalMs) &&
-           client->isAttributeDataValid(updateId) && readCachedAttribute(updateId, value);
-  }
-  // The cached value of an attribute that a handler of this invoker follows: waits for a
-  // first value as a first read does, but neither subscribes nor withdraws, so the handler's
-  // subscription stands. False as for getAttributeValue.
-  template <class T>
-  bool getFollowedAttributeValue(unsigned int updateId, T& value,
-                                 unsigned int pollIntervalMs = 100) {
-    CKXTraceScope scope(
-        KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue));
-    if (client == nullptr || !client->isXPBConnected()) {
-      scope.sendFormattedWarning("Vor_FK_XPB no XPB connection for '%s'", description().c_str());
-      return false;
-    }
-    awaitAttribute(updateId, pollIntervalMs);
-    return readCachedAttribute(updateId, value);
-  }
-  // Subscribes attribute `updateId` without a handler, for reads of its cached value that
-  // need not wait (getAttributeValue) until clearNotification.
-  void setNotification(unsigned int updateId) {
-    pendingAttributeIds.remove(updateId);
-    if (subscribedAttributeIds.find(updateId) < 0) subscribedAttributeIds.push_back(updateId);
-    if (client != nullptr && responseProcessor != nullptr) {
-      client->setNotification(responseProcessor, updateId);
-    }
-  }
-  // Ends what registerAttribute and getAttributeValue started for the id.
-  void clearNotification(unsigned int updateId) {
-    pendingAttributeIds.remove(updateId);
-    int const subscribed = subscribedAttributeIds.find(updateId);
-    if (subscribed < 0) return;
-    subscribedAttributeIds.erase(subscribed);
-    if (client != nullptr && responseProcessor != nullptr && client->isXPBConnected()) {
-      client->clearNotification(responseProcessor, updateId);
-    }
-  }
-
-  // Keeps property `propertyName` of `object` equal to attribute `updateId` (an enumeration
-  // E), `invalidValue` while the attribute has no valid value. Lasts for the invoker's life.
-  template <class E>
-  void mapAttribute(unsigned int updateId, void (P::*proxyMember)(E, XPB::DataStateType),
-                    CObjectWrapper const& object, char const* propertyName,
-                    CObjectWrapper const& invalidValue) {
-    (void)proxyMember;
-    typedef TMappedAttributeCallback<E, CObjectWrapper> Callback;
-    // The callback's first write may run a page setter that frees the plugin object.
-    CScriptableObjectHold const hold(this->instanceProxy.getPlugin(),
-                                     const_cast<NPObject*>(npObjectOf(plugin)));
-    CKXTraceScope scope(KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, mapAttribute));
-    if (object.isNull()) {
-      scope.sendFormattedError("Vor_FK_XPB Callback object is null");
-      return;
-    }
-    CPluginInstanceProxy const instance(this->instanceProxy);
-    if (!instance.isValid()) {
-      scope.sendFormattedError("Vor_FK_XPB Plugin instance is invalid");
-      return;
-    }
-    NPIdentifier const identifier = instance.getPlugin()->getIdentifier(propertyName);
-    bool const ownerObject = object.getNPObject() == npObjectOf(plugin);
-    Callback* callback = new Callback(instance, object, identifier, invalidValue, ownerObject);
-    if (!instance.isValid()) {
-      // The page destroyed the instance meanwhile.
-      delete callback;
-      return;
-    }
-    callbacks.addCallback(NXPBCommonHelpers::ATTRIBUTE_UPDATE_CALLBACK, updateId,
-                          new TXPBResponseMethodWrapper<Callback, void, E, XPB::DataStateType>(
-                              *callback, &Callback::onXPBAttributeUpdate, instance, token),
-                          true, true, false);
-    subscribe(updateId);
-    mappedCallbacks.push_back(callback);
-    scope.sendFormattedMessage(
-        "Vor_FK_XPB XPB attribute (id=0x%08x) mapped to property %s of object %p", updateId,
-        instance.getPlugin()->getIdentifierStringRepresentation(identifier, true).c_str(),
-        static_cast<void*>(object.getNPObject()));
-  }
-
  private:
   static TXPBClient<P>* findClient(CPluginInstanceProxy const& instance) {
     CPlugin const* owner = instance.getPlugin();
@@ -296,8 +223,7 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
         sequenceNumberKeeper(nullptr),
         connectionListener(listener),
         disconnectDelivered(false),
-        listenerInvoker(listener, this->instanceProxy, token),
-        subscribedAttributeIds(4) {
+        listenerInvoker(listener, this->instanceProxy, token) {
     token.setHeldObject(instance.getPlugin(), const_cast<NPObject*>(npObjectOf(&plugin)));
     if (client == nullptr) return;
     responseProcessor = new CXPBResponseProcessor(callbacks, client);
@@ -307,43 +233,10 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
     TAsyncInvoker<P>::responseProcessor = responseProcessor;
   }
 
-  // What a read on demand does before it reads the cache: false after the warning when not
-  // connected; a registered id is subscribed at its first read, which awaits a first value.
-  bool prepareAttributeRead(unsigned int updateId, unsigned int pollIntervalMs) {
-    CKXTraceScope scope(
-        KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue));
-    if (client == nullptr || !client->isXPBConnected()) {
-      scope.sendFormattedWarning("Vor_FK_XPB no XPB connection for '%s'", description().c_str());
-      return false;
-    }
-    int const pending = pendingAttributeIds.find(updateId);
-    if (pending >= 0) {
-      pendingAttributeIds.erase(pending);
-      if (subscribedAttributeIds.find(updateId) < 0) subscribedAttributeIds.push_back(updateId);
-      if (responseProcessor != nullptr) {
-        client->setNotification(responseProcessor, updateId);
-        awaitAttribute(updateId, pollIntervalMs);
-      }
-    }
-    return true;
-  }
-  // Up to 5 polls for a cached value of the id, each miss followed by a sleep.
-  void awaitAttribute(unsigned int updateId, unsigned int pollIntervalMs) const {
-    for (int poll = 0; poll < 5; ++poll) {
-      if (client->isAttributeDataReceived(updateId)) return;
-      KXOperatingSystem::sleepMs(pollIntervalMs);
-    }
-  }
-  // The cached message read as a T; false without one or when it holds no whole T.
-  template <class T>
-  bool readCachedAttribute(unsigned int updateId, T& value) const {
-    CXPBIStream stream;
-    if (!client->getAttributeValue(updateId, stream)) return false;
-    T read = T();
-    TXPBValueReader<T>::read(stream, read);
-    if (!stream.isGood()) return false;
-    value = read;
-    return true;
+  static constexpr NXPBCommonHelpers::eXPBCallbackType callbackTypeOf(XPBWire::eUpdateKind kind) {
+    return kind == XPBWire::UPDATE_INFORMATION ? NXPBCommonHelpers::INFORMATION_CALLBACK
+           : kind == XPBWire::UPDATE_ATTRIBUTE ? NXPBCommonHelpers::ATTRIBUTE_UPDATE_CALLBACK
+                                               : NXPBCommonHelpers::RESPONSE_CALLBACK;
   }
 
   // The plugin's own NPObject when it is a scriptable object.
@@ -393,7 +286,4 @@ class TXPBAsyncInvoker : public TAsyncInvoker<P>, public IXPBComponentConnection
   IXPBComponentConnectionListener* connectionListener;  // not owned
   std::atomic<bool> disconnectDelivered;
   TPluginAsyncInvoker<IXPBComponentConnectionListener> listenerInvoker;
-  TKXVector<unsigned int> subscribedAttributeIds;
-  TKXVector<unsigned int> pendingAttributeIds;
-  TKXVector<IMappedAttributeCallback*> mappedCallbacks;  // owned
 };

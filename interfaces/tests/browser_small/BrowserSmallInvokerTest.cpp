@@ -80,21 +80,26 @@ class CBrowserSideTarget {
         speller(instance, *this),
         socialmedia(instance, *this) {
     typedef CBrowserSideTarget Self;
-    controller.registerCallback(0x80000002u, onRoad<C>(&Controller::responseMemoryConsumption),
+    controller.registerCallback(BpcPluginContoller::UPD_ID_responseMemoryConsumption,
+                                onRoad<C>(&Controller::responseMemoryConsumption),
                                 &Self::responseMemoryConsumption);
-    controller.registerCallback(0xC0000001u, onRoad<C>(&Controller::onCriticalMemoryStateUpdate),
+    controller.registerCallback(BpcPluginContoller::UPD_ID_criticalMemoryState,
+                                onRoad<C>(&Controller::onCriticalMemoryStateUpdate),
                                 &Self::onCriticalMemoryStateUpdate);
     // The focus is taken on the bus thread, as the plugins do.
-    controls.registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK, 0x80000000u,
+    controls.registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK,
+                              BrowserPluginControls::UPD_ID_informationFocusChanged,
                               onRoad<K>(&Controls::informationFocusChanged),
                               &Self::informationFocusChanged, false);
-    speller.registerCallback(0x80000000u, onRoad<S>(&Speller::responseOpenSearchSpeller),
+    speller.registerCallback(BpcSearchSpeller::UPD_ID_responseOpenSearchSpeller,
+                             onRoad<S>(&Speller::responseOpenSearchSpeller),
                              &Self::responseOpenSearchSpeller);
-    speller.registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK, 0x80000001u,
+    speller.registerCallback(NXPBCommonHelpers::INFORMATION_CALLBACK,
+                             BpcSearchSpeller::UPD_ID_informationSearchSpellerResult,
                              onRoad<S>(&Speller::informationSearchSpellerResult),
                              &Self::informationSearchSpellerResult);
-    speller.registerCallback(0xC0000000u, onRoad<S>(&Speller::onDisplaySizeUpdate),
-                             &Self::onDisplaySizeUpdate);
+    speller.registerCallback(BpcSearchSpeller::UPD_ID_displaySize,
+                             onRoad<S>(&Speller::onDisplaySizeUpdate), &Self::onDisplaySizeUpdate);
     socialmedia.registerAllRequestMethodsFailed(&Self::requestSocialmediaFailed);
   }
 
@@ -213,7 +218,7 @@ TEST_F(BrowserSmallInvokers, ControllerAnswersMemoryConsumptionAndCriticalState)
                                          static_cast<BrowserCriticalLimits_t>(1), 900, 1000));
   CXPBOStream critical;
   BpcPluginContollerServiceCodec::writeAttributeCriticalMemoryState(critical, states);
-  controllerService.setAttribute(0xC0000001u, critical);
+  controllerService.setAttribute(BpcPluginContoller::UPD_ID_criticalMemoryState, critical);
   ASSERT_TRUE(pumpUntilHandled(2));
 
   auto const handled = target->handled();
@@ -232,7 +237,7 @@ TEST_F(BrowserSmallInvokers, ControlsAnswerTheFocusStateOnTheBusThread) {
     BrowserPluginControlsServiceCodec::readRequestFocusState(in, windowId);
     CXPBOStream out;
     BrowserPluginControlsServiceCodec::writeInformationFocusChanged(out, true, windowId);
-    s.inform(0x80000000u, out);
+    s.inform(BrowserPluginControls::UPD_ID_informationFocusChanged, out);
   });
   ASSERT_GE(
       target->controls.callRequest(
@@ -259,15 +264,15 @@ TEST_F(BrowserSmallInvokers, SpellerAnswersOpenWithStatusResultAndSize) {
                                                                title, mode, predefined);
     CXPBOStream response;
     BpcSearchSpellerServiceCodec::writeResponseOpenSearchSpeller(response, maxLength);
-    s.respond(r, 0x80000000u, response);
+    s.respond(r, BpcSearchSpeller::UPD_ID_responseOpenSearchSpeller, response);
     CXPBOStream result;
     BpcSearchSpellerServiceCodec::writeInformationSearchSpellerResult(
         result, pluginId, predefined, static_cast<BPCCommonTypes::EBrowserSpellerStatus>(mode));
-    s.inform(0x80000001u, result);
+    s.inform(BpcSearchSpeller::UPD_ID_informationSearchSpellerResult, result);
     CXPBOStream size;
     BpcSearchSpellerServiceCodec::writeAttributeDisplaySize(
         size, BrowserDisplaySize_t(pluginId, 800, static_cast<int>(charset)));
-    s.setAttribute(0xC0000000u, size);
+    s.setAttribute(BpcSearchSpeller::UPD_ID_displaySize, size);
   });
   int const sequenceNr = target->speller.callRequest(
       onRoad<CSpellerTestProxy>(&CBpcSearchSpellerXPBProxy::requestOpenSearchSpeller), 11u,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "interfaces/browser/BpcPluginContoller.h"
 #include "interfaces/browser/BpcPluginContollerServiceCodec.h"
 #include "interfaces/browser/BpcSocialmediaServiceCodec.h"
 #include "platform/kx/CKXString.h"
@@ -20,7 +21,7 @@ inline void answerMemoryConsumption(CTestService& service, CReceivedRequest cons
   BpcPluginContollerServiceCodec::readRequestMemoryConsumption(in, pluginId);
   CXPBOStream out;
   BpcPluginContollerServiceCodec::writeResponseMemoryConsumption(out, pluginId, 1000, 4000);
-  service.respond(request, 0x80000002u, out);
+  service.respond(request, BpcPluginContoller::UPD_ID_responseMemoryConsumption, out);
 }
 
 // The apps icon (request 0), expected as ("/mnt/icon.png", true, 5): refused as busy.

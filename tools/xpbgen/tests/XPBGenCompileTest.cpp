@@ -172,6 +172,27 @@ TEST(XPBGenFixture, ProxyNamesAndInterleavedReplies) {
   EXPECT_NE(information, nullptr);
 }
 
+// Each receive-side member carries its own update id and kind, responses and informations
+// numbered together in declaration order.
+template <auto Member>
+constexpr bool isUpdate(unsigned int id, XPBWire::eUpdateKind kind) {
+  return TXPBUpdate<Member>::id == id && TXPBUpdate<Member>::kind == kind;
+}
+static_assert(isUpdate<&CXPBGenDemoXPBProxy::responseAll>(0x80000000u, XPBWire::UPDATE_RESPONSE),
+              "first reply");
+static_assert(isUpdate<&CXPBGenDemoXPBProxy::informationBetween>(0x80000001u,
+                                                                 XPBWire::UPDATE_INFORMATION),
+              "an information between two responses");
+static_assert(isUpdate<&CXPBGenDemoXPBProxy::responseNothing>(0x80000002u,
+                                                              XPBWire::UPDATE_RESPONSE),
+              "a response after an information");
+static_assert(isUpdate<&CXPBGenDemoXPBProxy::onHiddenUpdate>(0xC0000000u,
+                                                             XPBWire::UPDATE_ATTRIBUTE),
+              "first attribute");
+static_assert(isUpdate<&CXPBGenDemoXPBProxy::onPackedUpdate>(0xC0000001u,
+                                                             XPBWire::UPDATE_ATTRIBUTE),
+              "an attribute named with a capital");
+
 // One response may answer several requests; an information answers none.
 TEST(XPBGenFixture, ServiceCodecAnswersEachRequest) {
   using namespace XPBGenDemoServiceCodec;

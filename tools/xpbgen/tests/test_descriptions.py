@@ -245,6 +245,19 @@ class DerivedCode(unittest.TestCase):
         positions = [self.proxy.index(text) for text in order]
         self.assertEqual(positions, sorted(positions))
 
+    def test_each_receive_member_has_an_update_trait_and_no_request_has_one(self):
+        traits = self.proxy[self.proxy.index("class CDemoXPBProxy"):]
+        for member, id_name, kind in (
+                ("informationStarted", "UPD_ID_informationStarted", "UPDATE_INFORMATION"),
+                ("responseFirst", "UPD_ID_responseFirst", "UPDATE_RESPONSE"),
+                ("onLowerCaseUpdate", "UPD_ID_lowerCase", "UPDATE_ATTRIBUTE")):
+            self.assertIn("struct TXPBUpdate<&CDemoXPBProxy::%s> {\n"
+                          "  static constexpr unsigned int id = Demo::%s;\n"
+                          "  static constexpr XPBWire::eUpdateKind kind = XPBWire::%s;\n};"
+                          % (member, id_name, kind), traits)
+        self.assertEqual(traits.count("struct TXPBUpdate<"), 3)
+        self.assertIn('#include "common/XPB/wire/TXPBUpdate.h"', self.proxy)
+
     def test_a_type_set_has_no_proxy_and_no_update_ids(self):
         self.assertNotIn("interfaces/vehicle/CSharedXPBProxy.h", self.rendered)
         shared = self.rendered["interfaces/vehicle/Shared.h"]

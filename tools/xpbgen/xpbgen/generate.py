@@ -2,7 +2,8 @@
 
 import os
 
-from . import checker, emit_codec, emit_namespace, emit_proxy, emit_readers, emit_values, names
+from . import (checker, emit_codec, emit_namespace, emit_proxy, emit_readers, emit_updates,
+               emit_values, names)
 from .errors import DescriptionError
 from .parser import parse
 
@@ -70,7 +71,7 @@ def render(descriptions, reader_table=False):
             elif what == "values_source":
                 text = emit_values.emit_source(desc)
             elif what == "proxy_header":
-                text = emit_proxy.emit_header(desc)
+                text = emit_proxy.emit_header(desc) + emit_updates.emit_traits(desc)
             else:
                 text = emit_proxy.emit_source(desc)
             rendered[path] = text

@@ -88,6 +88,43 @@ TEST_F(AttributeTest, AfterTheFirstReadTheCacheAnswersWithoutWaiting) {
   EXPECT_TRUE(pluginSleeps(time).empty());
 }
 
+TEST_F(AttributeTest, ReadOnceSubscribesAfreshWaitsAndWithdrawsEveryTime) {
+  struct SCase {
+    char const* name;
+    bool valueThere;
+  } const cases[] = {{"value at the peer", true}, {"no value", false}};
+  bringUp();
+  for (SCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    mService.clearAttribute(P::ATTRIBUTE_LEVEL);
+    if (c.valueThere) mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(4));
+    size_t const logBefore = mService.getSubscriptionLog().size();
+    CInvokerTestTarget target(instance(), false);
+    unsigned int value = 1;
+    {
+      CKXVirtualTime time;
+      settleOnSleep(time);
+      EXPECT_EQ(c.valueThere, target.invoker().readAttributeOnce(P::ATTRIBUTE_LEVEL, value, 200));
+      std::vector<unsigned int> const sleeps = pluginSleeps(time);
+      if (c.valueThere) {
+        EXPECT_LE(sleeps.size(), 1u);
+      } else {
+        EXPECT_EQ(std::vector<unsigned int>(5, 200), sleeps);
+      }
+    }
+    EXPECT_EQ(c.valueThere ? 4u : 1u, value);
+    idle();
+    typedef std::vector<std::pair<unsigned int, bool> > CLog;
+    CLog const log = mService.getSubscriptionLog();
+    CLog const expected = {{P::ATTRIBUTE_LEVEL, true}, {P::ATTRIBUTE_LEVEL, false}};
+    EXPECT_EQ(expected, CLog(log.begin() + static_cast<long>(logBefore), log.end()));
+    // Nothing stays subscribed or cached: a plain read finds nothing.
+    CKXVirtualTime time;
+    EXPECT_FALSE(target.invoker().getAttributeValue(P::ATTRIBUTE_LEVEL, value));
+    EXPECT_TRUE(pluginSleeps(time).empty());
+  }
+}
+
 // A second subscriber gets the cached value on the thread its handler was registered for.
 TEST_F(AttributeTest, ReplayRunsEachHandlerOnItsOwnThread) {
   bringUp();

@@ -2,6 +2,7 @@
 
 #include "common/XPB/core/TRoleName.h"
 #include "common/XPB/core/TXPBClientCreator.h"
+#include "common/XPB/wire/TXPBUpdate.h"
 #include "common/XPB/wire/TXPBValueReader.h"
 #include "common/XPB/wire/XPBProxySupport.h"
 #include "common/XPB/wire/XPBWireValues.h"
@@ -60,6 +61,28 @@ class CInvokerTestProxy : public CXPBClient {
   virtual void onModeUpdate(EMode, XPB::DataStateType) {}
 };
 
+// The update traits, as the generator writes them beside a proxy.
+template <>
+struct TXPBUpdate<&CInvokerTestProxy::responseEcho> {
+  static constexpr unsigned int id = CInvokerTestProxy::RESPONSE_ECHO;
+  static constexpr XPBWire::eUpdateKind kind = XPBWire::UPDATE_RESPONSE;
+};
+template <>
+struct TXPBUpdate<&CInvokerTestProxy::responsePing> {
+  static constexpr unsigned int id = CInvokerTestProxy::RESPONSE_PING;
+  static constexpr XPBWire::eUpdateKind kind = XPBWire::UPDATE_RESPONSE;
+};
+template <>
+struct TXPBUpdate<&CInvokerTestProxy::informationNews> {
+  static constexpr unsigned int id = CInvokerTestProxy::INFORMATION_NEWS;
+  static constexpr XPBWire::eUpdateKind kind = XPBWire::UPDATE_INFORMATION;
+};
+template <>
+struct TXPBUpdate<&CInvokerTestProxy::onLevelUpdate> {
+  static constexpr unsigned int id = CInvokerTestProxy::ATTRIBUTE_LEVEL;
+  static constexpr XPBWire::eUpdateKind kind = XPBWire::UPDATE_ATTRIBUTE;
+};
+
 template <>
 struct TXPBValueReader<CInvokerTestProxy::EMode> {
   static void read(CXPBIStream const& stream, CInvokerTestProxy::EMode& value) {
@@ -75,6 +98,8 @@ struct TXPBValueReader<SLatchedText> {
 // An interface whose creator the tests take out of the registry: its invokers find no client.
 class CAbsentTestProxy : public CXPBClient {
  public:
+  static constexpr unsigned int ATTRIBUTE_VALUE = 0xC0000000u;
+
   explicit CAbsentTestProxy(char const* role) : CXPBClient("AbsentService", role, 1, 0) {}
   int postInternalEvent(int code, void* data) {
     return XPBWire::postInternalEvent(*this, code, data);

@@ -23,6 +23,16 @@ void CInvokerTestTarget::registerAll() {
   mInvoker->registerAllRequestMethodsFailed(&Self::onFailed);
 }
 
+void CInvokerTestTarget::registerAllByMember() {
+  typedef CInvokerTestProxy P;
+  typedef CInvokerTestTarget Self;
+  mInvoker->on<&P::responseEcho>(&Self::onEcho);
+  mInvoker->on<&P::responsePing>(&Self::onPing);
+  mInvoker->on<&P::informationNews>(&Self::onNews);
+  mInvoker->on<&P::onLevelUpdate>(&Self::onLevel);
+  mInvoker->registerAllRequestMethodsFailed(&Self::onFailed);
+}
+
 void CInvokerTestTarget::record(char const* what, std::string const& arguments) {
   SHandled handled{what, arguments, mInvokerSeen->getClientSequenceNr(),
                    KXOperatingSystem::getCurrentTID()};

@@ -40,7 +40,9 @@ class CInvokerTestTarget : public IXPBComponentConnectionListener {
   ~CInvokerTestTarget() override;
 
   Invoker& invoker() { return *mInvoker; }
+  // The same handlers, once with the ids and kinds spelled out and once by member.
   void registerAll();
+  void registerAllByMember();
 
   void onEcho(int value, CKXString const& text);
   void onPing();

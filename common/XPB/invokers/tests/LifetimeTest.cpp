@@ -301,11 +301,11 @@ TEST_F(LifetimeTest, InvokerWithoutClientIsInert) {
     TXPBAsyncInvoker<CAbsentTestProxy, CInvokerTestTarget> inert(instance(), target, &target);
     EXPECT_TRUE(mTrace.containsText("Vor_FK_XPB Client not found"));
     EXPECT_EQ(-1, inert.callRequest(&CAbsentTestProxy::requestNothing));
-    inert.registerCallback(0xC0000000u, &CAbsentTestProxy::onValueUpdate,
+    inert.registerCallback(CAbsentTestProxy::ATTRIBUTE_VALUE, &CAbsentTestProxy::onValueUpdate,
                            &CInvokerTestTarget::onLevel);
-    inert.registerAttribute(0xC0000000u);
+    inert.registerAttribute(CAbsentTestProxy::ATTRIBUTE_VALUE);
     unsigned int value = 9;
-    EXPECT_FALSE(inert.getAttributeValue(0xC0000000u, value));
+    EXPECT_FALSE(inert.getAttributeValue(CAbsentTestProxy::ATTRIBUTE_VALUE, value));
     EXPECT_EQ(9u, value);
     EXPECT_EQ(-1, inert.getClientSequenceNr());
   }
