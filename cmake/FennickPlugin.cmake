@@ -4,10 +4,10 @@
 #                    [FIXED_PATHS])
 #   The plugin's sources become the object library plugin_<NAME> on the core target. Its
 #   objects go into the shared object MODULE (default: fennick, i.e. libfennick.so), so the
-#   plugin's registration is always linked. TESTS become the threaded test <NAME>_plugin_test,
-#   linked with the same objects and the plugin-test fixture; it loads the built MODULE through
-#   the test browser's loader (FENNICK_MODULE_PATH). FIXED_PATHS: the tests make and remove
-#   files below the fixed-path prefix, so they never run beside another such test.
+#   plugin's registration is always linked. TESTS become the threaded test <NAME>_plugin_test
+#   (with BUILD_TESTING), linked with the same objects and the plugin-test fixture; it loads the
+#   built MODULE through the test browser's loader (FENNICK_MODULE_PATH). FIXED_PATHS: the
+#   tests make and remove files below the fixed-path prefix (fennick_add_test FIXED_PATHS).
 #
 # fennick_add_module(NAME) (module/CMakeLists.txt): lib<NAME>.so from the core and every plugin
 #   registered for it, exporting exactly the four NPAPI entry points.
@@ -28,19 +28,20 @@ function(fennick_add_plugin name)
   if(NOT P_MODULE IN_LIST modules)
     set_property(GLOBAL APPEND PROPERTY FENNICK_MODULES ${P_MODULE})
   endif()
-  if(P_TESTS)
+  if(P_TESTS AND BUILD_TESTING)
     set(test ${name}_plugin_test)
+    set(fixed_paths)
+    if(P_FIXED_PATHS)
+      set(fixed_paths FIXED_PATHS)
+    endif()
+    # The head unit's browser 1 unless a test sets another.
     fennick_add_test(${test}
       SOURCES ${P_TESTS}
       LIBS ${target} fennickcore pluginfixture ${P_TEST_LIBS}
-      THREADED)
+      THREADED ${fixed_paths}
+      PROPERTIES ENVIRONMENT "KX_BROWSER_ID=1")
     add_dependencies(${test} ${P_MODULE})
     target_compile_definitions(${test} PRIVATE FENNICK_MODULE_PATH="$<TARGET_FILE:${P_MODULE}>")
-    # The head unit's browser 1 unless a test sets another.
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT "KX_BROWSER_ID=1")
-    if(P_FIXED_PATHS)
-      set_tests_properties(${test} PROPERTIES RESOURCE_LOCK fixed-paths)
-    endif()
   endif()
 endfunction()
 
@@ -58,7 +59,9 @@ function(fennick_add_module name)
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${FENNICK_MODULE_DIR}/fennick.map)
   # Read with the toolchain's nm: the cross one in a cross build.
-  add_test(NAME ${name}_exports
-    COMMAND ${FENNICK_MODULE_DIR}/check-exports.sh $<TARGET_FILE:${name}> ${CMAKE_NM})
-  set_tests_properties(${name}_exports PROPERTIES LABELS unit)
+  if(BUILD_TESTING)
+    add_test(NAME ${name}_exports
+      COMMAND ${FENNICK_MODULE_DIR}/check-exports.sh $<TARGET_FILE:${name}> ${CMAKE_NM})
+    set_tests_properties(${name}_exports PROPERTIES LABELS unit)
+  endif()
 endfunction()

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,35 +11,25 @@
 #include <vector>
 
 #include "platform/kx/KXCheapAssert.h"
+#include "testing/files/TestFiles.h"
 
 namespace {
 
 using Iterator = TKXBasicDirectoryIterator<CKXPath, CKXDirTraits32>;
 
+// A fresh directory of the test's own (removed with its files when it goes) and the files a
+// test adds to it.
 class CTemporaryDirectory {
  public:
-  CTemporaryDirectory() {
-    char pattern[] = "/tmp/kxdirXXXXXX";
-    const char* made = mkdtemp(pattern);
-    mPath = made != nullptr ? made : "";
-  }
-  ~CTemporaryDirectory() {
-    for (const std::string& name : mNames) {
-      unlink((mPath + "/" + name).c_str());
-    }
-    rmdir(mPath.c_str());
-  }
   void addFile(const std::string& name) {
-    const int fd = open((mPath + "/" + name).c_str(), O_CREAT | O_WRONLY, 0600);
+    const int fd = open((path() + "/" + name).c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(fd, 0) << name;
     close(fd);
-    mNames.push_back(name);
   }
-  const std::string& path() const { return mPath; }
+  const std::string& path() const { return mDirectory.path(); }
 
  private:
-  std::string mPath;
-  std::vector<std::string> mNames;
+  testfiles::CTestTemporaryDirectory mDirectory;
 };
 
 std::vector<std::string> walk(const std::string& directory) {

@@ -77,11 +77,16 @@ std::string refusal(std::string const& path) {
     return std::string("neither below the build's fixed-path prefix (\"") + FixedPaths::PREFIX +
            "\") nor below a test's temporary directory";
   }
+  // A page-host run makes the prefix a link to its run's directory, which may be anyone's
+  // (--data DIR); one that ended badly leaves it.
+  struct stat information;
+  if (lstat(owner.c_str(), &information) == 0 && S_ISLNK(information.st_mode)) {
+    return owner + " is a link, left by a page-host run; remove the link";
+  }
   // Every directory between the owner and the last component is a directory, not a link.
   for (size_t at = path.find('/', owner.size() + 1); at != std::string::npos;
        at = path.find('/', at + 1)) {
     std::string const above = path.substr(0, at);
-    struct stat information;
     if (lstat(above.c_str(), &information) != 0) break;  // Nothing below it exists.
     if (S_ISLNK(information.st_mode)) return above + " is a link";
   }

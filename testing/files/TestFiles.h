@@ -6,7 +6,8 @@
 // strictly below the build's fixed-path prefix (FixedPaths::PREFIX, when it is not empty) or
 // a live CTestTemporaryDirectory. Each helper refuses any other path, and refusing fails the
 // running test and touches nothing. A path is taken as written: absolute, with no empty, "."
-// or ".." component, and no link between the owned directory and the path's last component.
+// or ".." component, and no link from the owned directory (the prefix itself included) to the
+// path's last component.
 // Failures of the system also fail the running test; each helper then returns false.
 namespace testfiles {
 

@@ -15,18 +15,6 @@
 
 namespace filesystemtest {
 
-void makeDirs(std::string const& path) {
-  for (size_t i = 1; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') {
-      std::string const part = path.substr(0, i);
-      if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-        ADD_FAILURE() << "mkdir " << part << ": " << strerror(errno);
-        return;
-      }
-    }
-  }
-}
-
 void writeDisk(std::string const& path, std::string const& bytes) {
   int const fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
   ASSERT_GE(fd, 0) << path << ": " << strerror(errno);
@@ -51,27 +39,6 @@ std::string readDisk(std::string const& path) {
 bool exists(std::string const& path) {
   struct stat information;
   return lstat(path.c_str(), &information) == 0;
-}
-
-void removeTree(std::string const& path) {
-  struct stat information;
-  if (lstat(path.c_str(), &information) != 0) return;
-  if (S_ISDIR(information.st_mode)) {
-    chmod(path.c_str(), 0777);
-    if (DIR* dir = opendir(path.c_str())) {
-      std::vector<std::string> names;
-      while (dirent* entry = readdir(dir)) {
-        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
-          names.push_back(entry->d_name);
-        }
-      }
-      closedir(dir);
-      for (std::string const& name : names) removeTree(path + "/" + name);
-    }
-    EXPECT_EQ(0, rmdir(path.c_str())) << path << ": " << strerror(errno);
-  } else {
-    EXPECT_EQ(0, unlink(path.c_str())) << path << ": " << strerror(errno);
-  }
 }
 
 void setModified(std::string const& path, long long seconds) {

@@ -7,16 +7,18 @@
 #include <vector>
 
 #include "common/SandboxPath/SandboxFileHooks.h"
+#include "testing/files/TestFiles.h"
 #include "testing/plugin/CPluginTestFixture.h"
 
 namespace filesystemtest {
 
 // Disk helpers on absolute paths; each fails the running test when the system refuses.
-void makeDirs(std::string const& path);
+// Directories are made and trees removed only inside what the test owns (TestFiles.h).
+using testfiles::makeDirs;
+using testfiles::removeTree;
 void writeDisk(std::string const& path, std::string const& bytes);
 std::string readDisk(std::string const& path);
 bool exists(std::string const& path);
-void removeTree(std::string const& path);
 // Sets the file's modification time (seconds since 1970), links not followed.
 void setModified(std::string const& path, long long seconds);
 // Every entry below `directory` by relative path: "d" directory, "f:" and the bytes of a file,

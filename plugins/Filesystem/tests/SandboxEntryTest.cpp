@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +18,8 @@ using namespace filesystemtest;
 class SandboxEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/fennick-entry-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    mTop = pattern;
+    mTop = mTemporary.path();
+    ASSERT_FALSE(mTop.empty());
     mRoot = mTop + "/root";
     mOutside = mTop + "/outside";
     makeDirs(mRoot + "/d");
@@ -33,12 +31,11 @@ class SandboxEntryTest : public ::testing::Test {
     ASSERT_EQ(0, symlink("loop", (mRoot + "/loop").c_str()));
     ASSERT_EQ(0, mkfifo((mRoot + "/fifo").c_str(), 0666));
   }
-  void TearDown() override { removeTree(mTop); }
-
   CSandboxEntry entry(std::string const& below) const {
     return CSandboxEntry(mRoot.c_str(), (mRoot + below).c_str());
   }
 
+  testfiles::CTestTemporaryDirectory mTemporary;
   std::string mTop;
   std::string mRoot;
   std::string mOutside;

@@ -1,12 +1,14 @@
 #include "testing/files/TestFiles.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -169,17 +171,50 @@ TEST(CTestTemporaryDirectoryTest, GoesWithItsContentAndIsNoLongerOwnedAfterwards
   EXPECT_FALSE(exists(path));
 }
 
-TEST(TestFilesPrefixTest, BelowTheFixedPathPrefixTheTestOwnsItsPaths) {
-  std::string const prefix = FixedPaths::PREFIX;
-  if (prefix.empty()) {
-    GTEST_SKIP() << "the build places the fixed paths at their release places "
-                    "(FENNICK_FIXED_PATH_PREFIX is empty)";
+class TestFilesPrefixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (mPrefix.empty()) {
+      GTEST_SKIP() << "the build places the fixed paths at their release places "
+                      "(FENNICK_FIXED_PATH_PREFIX is empty)";
+    }
   }
-  std::string const top = prefix + "/testfiles-test";
+
+  std::string const mPrefix = FixedPaths::PREFIX;
+};
+
+TEST_F(TestFilesPrefixTest, BelowThePrefixTheTestOwnsItsPaths) {
+  std::string const top = mPrefix + "/testfiles-test";
   ASSERT_TRUE(makeDirs(top + "/a"));
   ASSERT_TRUE(makeLink("/", top + "/a/root"));
   EXPECT_TRUE(removeTree(top));
   EXPECT_FALSE(exists(top));
+}
+
+// As a page-host run that ended badly leaves it: the prefix links to a directory of the run.
+TEST_F(TestFilesPrefixTest, NothingIsTouchedThroughAPrefixThatIsALink) {
+  CTestTemporaryDirectory const run;
+  ASSERT_FALSE(run.path().empty());
+  ASSERT_TRUE(makeDirs(run.path() + "/mnt/share"));
+  writeFile(run.path() + "/mnt/share/data");
+  std::set<std::string> const before = snapshot(run.path());
+  // What the other tests left below the prefix waits beside it meanwhile.
+  std::string const aside = mPrefix + ".aside";
+  ASSERT_TRUE(rename(mPrefix.c_str(), aside.c_str()) == 0 || errno == ENOENT) << strerror(errno);
+  bool const moved = exists(aside);
+  int const linked = symlink(run.path().c_str(), mPrefix.c_str());
+  int const error = errno;
+  if (linked == 0) {
+    EXPECT_NONFATAL_FAILURE(removeTree(mPrefix + "/mnt"), "is a link");
+    EXPECT_NONFATAL_FAILURE(makeDirs(mPrefix + "/mnt/share/new"), "is a link");
+    EXPECT_NONFATAL_FAILURE(makeLink("/", mPrefix + "/mnt/share/new"), "is a link");
+    EXPECT_EQ(0, unlink(mPrefix.c_str()));
+  }
+  if (moved) {
+    EXPECT_EQ(0, rename(aside.c_str(), mPrefix.c_str())) << strerror(errno);
+  }
+  ASSERT_EQ(0, linked) << mPrefix << ": " << strerror(error);
+  EXPECT_EQ(before, snapshot(run.path()));
 }
 
 }  // namespace

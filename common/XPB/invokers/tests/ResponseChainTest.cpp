@@ -213,6 +213,8 @@ TEST(ResponseChainTest, EachFormWarnsWhenItsInstanceIsGone) {
        "Vor_FK_XPB TXPBResponseMethodCaller::callMethod() failed to call method in plugin "
        "thread, pid = %d, tid=%d"},
   };
+  // Made before the capture: the test plugin's constructor traces a line of its own.
+  testPlugin();
   for (SFormCase const& c : cases) {
     SCOPED_TRACE(c.text);
     CKXTraceCapture trace;
