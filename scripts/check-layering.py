@@ -5,6 +5,9 @@ A file may include only files of its own floor or floors below it. Plugins never
 one another, and production code never includes test code (testing/ or any tests/ folder).
 Test code never shells out (system(), popen()): it makes, links and removes files through
 testing/files/TestFiles.h, which keeps it inside what it owns.
+Trace scopes have one spelling outside platform/kx (platform/kx/CKXTraceScopeDef.h): no
+hand-spelled gsTraceServerScopeDef_ name, no hand-built CKXTraceScopeDef, no macro of a file's
+own around the scope macros, and no KX_TRACE_PATH in a header.
 Usage: check-layering.py REPOSITORY_ROOT
 """
 import os
@@ -35,6 +38,16 @@ PRODUCTION = [prefix for prefix, _ in FLOORS]
 SOURCE = re.compile(r"\.(h|hpp|cpp|cc|c)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SHELL_CALL = re.compile(r"\b(system|popen)\s*\(")
+SCOPE_HOME = "platform/kx"
+SCOPE_MACRO = re.compile(r"\bKX_(?:SCOPE|TRACE_SCOPE|DEFINE_TRACE_SCOPES?|DEFINE_TRACE_SCOPE_LEVEL|"
+                         r"DECLARE_TRACE_SCOPES?)\b")
+SCOPE_SPELLINGS = [
+    (re.compile(r"gsTraceServerScopeDef_"),
+     "a hand-spelled scope name: use KX_SCOPE(method) or KX_TRACE_SCOPE(path, method)"),
+    (re.compile(r"\bCKXTraceScopeDef\s+(?:const\s+)?\w+\s*[({]"),
+     "a hand-built scope definition: use KX_DEFINE_TRACE_SCOPES"),
+]
+DEFINE = re.compile(r"^\s*#\s*define\s+(\w+)(.*)$", re.S)
 
 
 def floor_of(path):
@@ -78,6 +91,40 @@ def shell_call(line):
     return match.group(1) if match else None
 
 
+def logical_lines(handle):
+    """(number, text) of each logical line: a line ending in a backslash joins the next."""
+    pending, start = "", 0
+    for number, line in enumerate(handle, 1):
+        if not pending:
+            start = number
+        if line.rstrip("\n").endswith("\\"):
+            pending += line.rstrip("\n")[:-1] + " "
+            continue
+        yield start, pending + line
+        pending = ""
+    if pending:
+        yield start, pending
+
+
+def scope_spelling(path, line):
+    """Why a logical line of `path` breaks the one trace-scope spelling, or None."""
+    if path == SCOPE_HOME or path.startswith(SCOPE_HOME + "/"):
+        return None
+    code = line.split("//", 1)[0]
+    for pattern, problem in SCOPE_SPELLINGS:
+        if pattern.search(code):
+            return problem
+    define = DEFINE.match(code)
+    if define:
+        if define.group(1) == "KX_TRACE_PATH":
+            if path.endswith((".h", ".hpp")):
+                return ("a header defines KX_TRACE_PATH: only the source file that opens the "
+                        "scopes does")
+        elif SCOPE_MACRO.search(define.group(2)):
+            return "a scope alias of its own: use KX_SCOPE(method) on the file's KX_TRACE_PATH"
+    return None
+
+
 def is_build_tree(folder, name, root):
     """The ignored top-level build/ folder, a hidden folder or any CMake build tree."""
     return (name.startswith(".") or (folder == root and name == "build") or
@@ -112,12 +159,15 @@ def main(root):
                             print('%s:%d: includes "%s": %s' % (path, number, match.group(1), problem))
                             failures += 1
     shell_outs = 0
+    spellings = 0
     for path in sources(root):
-        if not is_test(path):
-            continue
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as handle:
-            for number, line in enumerate(handle, 1):
-                called = shell_call(line)
+            for number, line in logical_lines(handle):
+                problem = scope_spelling(path, line)
+                if problem:
+                    print("%s:%d: %s" % (path, number, problem))
+                    spellings += 1
+                called = shell_call(line) if is_test(path) else None
                 if called:
                     print("%s:%d: test code calls %s(): use testing/files/TestFiles.h" %
                           (path, number, called))
@@ -126,7 +176,9 @@ def main(root):
         print("%d include(s) break the floors" % failures)
     if shell_outs:
         print("%d shell-out(s) in test code" % shell_outs)
-    return 1 if failures or shell_outs else 0
+    if spellings:
+        print("%d trace scope(s) spelled another way" % spellings)
+    return 1 if failures or shell_outs or spellings else 0
 
 
 if __name__ == "__main__":

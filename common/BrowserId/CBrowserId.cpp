@@ -6,7 +6,9 @@
 
 #include "platform/kx/CKXTraceScope.h"
 
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CBrowserId, initializeBrowserId);
+#define KX_TRACE_PATH online_Fennick_common_Framework_CBrowserId
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, initializeBrowserId);
 
 // After the trace-scope definition: both are built by this file's static initialiser, in order.
 CBrowserId CBrowserId::sBrowserId;
@@ -39,8 +41,7 @@ unsigned long const kBrowserKindCount = sizeof(kBrowserKinds) / sizeof(kBrowserK
 }  // namespace
 
 CBrowserId::CBrowserId() : browserId(0), platform(PLATFORM_UNKNOWN), instance(INSTANCE_UNKNOWN) {
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CBrowserId_initializeBrowserId);
+  CKXTraceScope trace(KX_SCOPE(initializeBrowserId));
   char const* text = getenv("KX_BROWSER_ID");
   if (text == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework KX_BROWSER_ID environment variable is not set");

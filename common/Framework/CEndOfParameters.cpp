@@ -2,7 +2,9 @@
 
 #include "platform/kx/CKXTraceScope.h"
 
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CEndOfParameters, constructor);
+#define KX_TRACE_PATH online_Fennick_common_Framework_CEndOfParameters
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor);
 
 CEndOfParameters::CEndOfParameters(CPluginInstanceProxy const&, NPVariant const* args,
                                    unsigned int argc, bool reportErrors, unsigned int index)
@@ -10,8 +12,7 @@ CEndOfParameters::CEndOfParameters(CPluginInstanceProxy const&, NPVariant const*
   if (mValid || !reportErrors) {
     return;
   }
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CEndOfParameters_constructor);
+  CKXTraceScope trace(KX_SCOPE(constructor));
   if (argc != 0) {
     trace.sendFormattedWarning(
         "Vor_FK_Framework Unexpected argument (expected %u arguments, received %u)", index,

@@ -4,11 +4,12 @@
 #include "common/Framework/CPlugin.h"
 #include "common/Framework/CPluginInstanceProxy.h"
 
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CInvokable, MethodCallOperator);
+#define KX_TRACE_PATH online_Fennick_common_Framework_CInvokable
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, MethodCallOperator);
 
 CInvokeResult CInvokable::callInvoke(bool verbose) const {
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CInvokable_MethodCallOperator);
+  CKXTraceScope trace(KX_SCOPE(MethodCallOperator));
   CPluginInstanceProxy const* instance = getPluginInstance();
   if (instance == nullptr) {
     trace.sendFormattedWarning("Vor_FK_Framework PluginInstance is null");

@@ -11,8 +11,7 @@
 
 class CPluginInstanceProxy;
 
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CInvokable_MethodCallOperator;
+KX_DECLARE_TRACE_SCOPES(online_Fennick_common_Framework_CInvokable, MethodCallOperator);
 
 // Base of everything callable in JavaScript: a held function (CObjectWrapper) or a member
 // of an object (CObjectMember). The call operators convert native arguments with
@@ -56,7 +55,7 @@ class CInvokable {
 template <typename... A>
 CInvokeResult CInvokable::callInvoke(bool verbose, A const&... args) const {
   CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CInvokable_MethodCallOperator);
+      KX_TRACE_SCOPE(online_Fennick_common_Framework_CInvokable, MethodCallOperator));
   CPluginInstanceProxy* instance = copyInstance(trace);
   if (instance == nullptr) {
     return CInvokeResult();

@@ -4,8 +4,9 @@
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "platform/kx/CKXTraceScope.h"
 
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CInvokeResult, constructor);
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CInvokeResult, assignOperator);
+#define KX_TRACE_PATH online_Fennick_common_Framework_CInvokeResult
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, assignOperator);
 
 CInvokeResult::CInvokeResult() : mInstance(nullptr) {
   VOID_TO_NPVARIANT(mValue);
@@ -15,8 +16,7 @@ CInvokeResult::CInvokeResult(CPluginInstanceProxy const* instance, NPVariant& va
     : mInstance(nullptr) {
   VOID_TO_NPVARIANT(mValue);
   if (instance == nullptr) {
-    CKXTraceScope trace(
-        gsTraceServerScopeDef_online_Fennick_common_Framework_CInvokeResult_constructor);
+    CKXTraceScope trace(KX_SCOPE(constructor));
     trace.sendFormattedError("Vor_FK_Framework PluginInstance is null");
     return;
   }

@@ -5,8 +5,9 @@
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/KXStringUtilities.h"
 
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CMIMETypeHandlerRegistry, findHandler);
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CMIMETypeHandlerRegistry, getMIMEDescription);
+#define KX_TRACE_PATH online_Fennick_common_Framework_CMIMETypeHandlerRegistry
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, findHandler, getMIMEDescription);
 
 CMIMETypeHandlerRegistry::~CMIMETypeHandlerRegistry() {
   for (auto& entry : mHandlers) {
@@ -22,8 +23,7 @@ CMIMETypeHandlerRegistry& CMIMETypeHandlerRegistry::getRegistry() {
 
 CMIMETypeHandlerRegistry::SMIMETypeHandler* CMIMETypeHandlerRegistry::findHandler(
     char const* mimeType) const {
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CMIMETypeHandlerRegistry_findHandler);
+  CKXTraceScope trace(KX_SCOPE(findHandler));
   CKXString key(mimeType);
   KXStringUtilities::toLower(key);
   int const index = mHandlers.find(key);
@@ -42,8 +42,7 @@ char* CMIMETypeHandlerRegistry::getMIMEDescription() {
 }
 
 void CMIMETypeHandlerRegistry::describe(CKXString& description) const {
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CMIMETypeHandlerRegistry_getMIMEDescription);
+  CKXTraceScope trace(KX_SCOPE(getMIMEDescription));
   description.clear();
   int const count = size();
   trace.sendFormattedMessage("Vor_FK_Framework Registered %d MIME types", count);

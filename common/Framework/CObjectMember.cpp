@@ -5,13 +5,10 @@
 #include "common/Framework/CValueStringRepresentation.h"
 #include "platform/kx/KXTrace.h"
 
-#define FENNICK_OBJECT_MEMBER_SCOPE(method) \
-  KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CObjectMember, method)
+#define KX_TRACE_PATH online_Fennick_common_Framework_CObjectMember
 
-FENNICK_OBJECT_MEMBER_SCOPE(invoke);
-FENNICK_OBJECT_MEMBER_SCOPE(SubscriptOperator);
-FENNICK_OBJECT_MEMBER_SCOPE(ConversionOperator);
-FENNICK_OBJECT_MEMBER_SCOPE(AssignmentOperator);
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, invoke, SubscriptOperator, ConversionOperator,
+                       AssignmentOperator);
 
 CObjectMember& CObjectMember::operator=(CObjectMember const& other) & {
   if (this != &other) {
@@ -22,8 +19,7 @@ CObjectMember& CObjectMember::operator=(CObjectMember const& other) & {
 }
 
 CObjectMember CObjectMember::operator[](char const* name) const {
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectMember_SubscriptOperator);
+  CKXTraceScope trace(KX_SCOPE(SubscriptOperator));
   if (mObject.getPluginInstance() == nullptr) {
     warnInstanceIsNull(trace);
     return CObjectMember();
@@ -38,7 +34,7 @@ CObjectMember CObjectMember::operator[](char const* name) const {
 
 bool CObjectMember::invoke(NPVariant const* args, uint32_t count, NPVariant* result,
                            bool verbose) const {
-  CKXTraceScope trace(gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectMember_invoke);
+  CKXTraceScope trace(KX_SCOPE(invoke));
   CPluginInstanceProxy const* proxy = mObject.getPluginInstance();
   if (proxy == nullptr) {
     warnInstanceIsNull(trace);

@@ -8,10 +8,8 @@
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/npapi/npruntime.h"
 
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectMember_ConversionOperator;
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectMember_AssignmentOperator;
+KX_DECLARE_TRACE_SCOPES(online_Fennick_common_Framework_CObjectMember, ConversionOperator,
+                        AssignmentOperator);
 
 // One named or indexed member of a JavaScript object: assigning a native value sets it,
 // converting reads it (a failed read gives getDefaultValue<T>()), calling it calls the
@@ -74,7 +72,7 @@ inline CObjectWrapper CObjectMember::getDefaultValue<CObjectWrapper>() {
 template <typename T>
 void CObjectMember::operator=(T const& value) const {
   CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectMember_AssignmentOperator);
+      KX_TRACE_SCOPE(online_Fennick_common_Framework_CObjectMember, AssignmentOperator));
   if (mObject.getPluginInstance() == nullptr) {
     warnInstanceIsNull(trace);
     return;
@@ -87,7 +85,7 @@ void CObjectMember::operator=(T const& value) const {
 template <typename T>
 CObjectMember::operator T() const {
   CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectMember_ConversionOperator);
+      KX_TRACE_SCOPE(online_Fennick_common_Framework_CObjectMember, ConversionOperator));
   T result = getDefaultValue<T>();
   if (mObject.getPluginInstance() == nullptr) {
     warnInstanceIsNull(trace);

@@ -6,16 +6,10 @@
 #include "common/Framework/CValueStringRepresentation.h"
 #include "platform/kx/KXTrace.h"
 
-#define FENNICK_OBJECT_WRAPPER_SCOPE(method) \
-  KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CObjectWrapper, method)
+#define KX_TRACE_PATH online_Fennick_common_Framework_CObjectWrapper
 
-FENNICK_OBJECT_WRAPPER_SCOPE(getProperty);
-FENNICK_OBJECT_WRAPPER_SCOPE(setProperty);
-FENNICK_OBJECT_WRAPPER_SCOPE(getPropertyByIdentifier);
-FENNICK_OBJECT_WRAPPER_SCOPE(setPropertyByIdentifier);
-FENNICK_OBJECT_WRAPPER_SCOPE(invoke);
-FENNICK_OBJECT_WRAPPER_SCOPE(setPropertyVariant);
-FENNICK_OBJECT_WRAPPER_SCOPE(getPropertyVariant);
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, getProperty, setProperty, getPropertyByIdentifier,
+                       setPropertyByIdentifier, invoke, setPropertyVariant, getPropertyVariant);
 
 CObjectWrapper::CObjectWrapper() : mInstance(nullptr), mObject(nullptr) {}
 
@@ -72,8 +66,7 @@ CObjectMember CObjectWrapper::operator[](int index) const {
 }
 
 bool CObjectWrapper::getPropertyVariant(NPIdentifier id, NPVariant& value) const {
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectWrapper_getPropertyVariant);
+  CKXTraceScope trace(KX_SCOPE(getPropertyVariant));
   if (mInstance == nullptr) {
     warnInstanceIsNull(trace);
     return false;
@@ -103,8 +96,7 @@ bool CObjectWrapper::getPropertyVariant(NPIdentifier id, NPVariant& value) const
 }
 
 bool CObjectWrapper::setPropertyVariant(NPIdentifier id, NPVariant const& value) const {
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectWrapper_setPropertyVariant);
+  CKXTraceScope trace(KX_SCOPE(setPropertyVariant));
   if (mInstance == nullptr) {
     warnInstanceIsNull(trace);
     return false;
@@ -129,7 +121,7 @@ bool CObjectWrapper::setPropertyVariant(NPIdentifier id, NPVariant const& value)
 
 bool CObjectWrapper::invoke(NPVariant const* args, uint32_t count, NPVariant* result,
                             bool verbose) const {
-  CKXTraceScope trace(gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectWrapper_invoke);
+  CKXTraceScope trace(KX_SCOPE(invoke));
   if (mInstance == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework Plugin instance is null");
     return false;

@@ -10,12 +10,8 @@
 class CObjectMember;
 class CPluginInstanceProxy;
 
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectWrapper_getProperty;
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectWrapper_getPropertyByIdentifier;
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectWrapper_setPropertyByIdentifier;
+KX_DECLARE_TRACE_SCOPES(online_Fennick_common_Framework_CObjectWrapper, getProperty,
+                        getPropertyByIdentifier, setPropertyByIdentifier);
 
 // A JavaScript object or function held with a reference of its own, together with its own
 // copy of the plugin instance handle. The empty wrapper stands for JavaScript null. Every
@@ -76,7 +72,7 @@ class CObjectWrapper : public CInvokable {
 template <typename T>
 bool CObjectWrapper::getPropertyByIdentifier(NPIdentifier id, T& value) const {
   CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectWrapper_getPropertyByIdentifier);
+      KX_TRACE_SCOPE(online_Fennick_common_Framework_CObjectWrapper, getPropertyByIdentifier));
   if (mInstance == nullptr) {
     warnInstanceIsNull(trace);
     return false;
@@ -98,7 +94,7 @@ bool CObjectWrapper::getPropertyByIdentifier(NPIdentifier id, T& value) const {
 template <typename T>
 bool CObjectWrapper::setPropertyByIdentifier(NPIdentifier id, T const& value) const {
   CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectWrapper_setPropertyByIdentifier);
+      KX_TRACE_SCOPE(online_Fennick_common_Framework_CObjectWrapper, setPropertyByIdentifier));
   if (mInstance == nullptr) {
     warnInstanceIsNull(trace);
     return false;
@@ -117,8 +113,7 @@ bool CObjectWrapper::setPropertyByIdentifier(NPIdentifier id, T const& value) co
 
 template <typename T>
 bool CObjectWrapper::getProperty(char const* name, T& value) const {
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectWrapper_getProperty);
+  CKXTraceScope trace(KX_TRACE_SCOPE(online_Fennick_common_Framework_CObjectWrapper, getProperty));
   if (mInstance == nullptr) {
     warnInstanceIsNull(trace);
     return false;
@@ -128,8 +123,7 @@ bool CObjectWrapper::getProperty(char const* name, T& value) const {
 
 template <typename T>
 bool CObjectWrapper::getProperty(int index, T& value) const {
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CObjectWrapper_getProperty);
+  CKXTraceScope trace(KX_TRACE_SCOPE(online_Fennick_common_Framework_CObjectWrapper, getProperty));
   if (mInstance == nullptr) {
     warnInstanceIsNull(trace);
     return false;

@@ -14,9 +14,9 @@
 #include "platform/kx/KXOperatingSystem.h"
 #include "platform/kx/KXSyslog.h"
 
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPlugin, constructor);
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPlugin, newPluginInstance);
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPlugin, getPluginInstance);
+#define KX_TRACE_PATH online_Fennick_common_Framework_CPlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, newPluginInstance, getPluginInstance);
 
 namespace {
 
@@ -27,7 +27,7 @@ uint16_t const kPluginVersion = (NP_VERSION_MAJOR << 8) | NP_VERSION_MINOR;
 
 CPlugin::CPlugin(NPNetscapeFuncs* browserFuncs, NPPluginFuncs* pluginFuncs,
                  NPP_NewProcPtr newInstance, NPError& result) {
-  CKXTraceScope trace(gsTraceServerScopeDef_online_Fennick_common_Framework_CPlugin_constructor);
+  CKXTraceScope trace(KX_SCOPE(constructor));
   memset(&mBrowserFuncs, 0, sizeof(mBrowserFuncs));
   result = NPERR_GENERIC_ERROR;
   if (browserFuncs == nullptr || pluginFuncs == nullptr) {
@@ -84,7 +84,7 @@ CPlugin::~CPlugin() {
 
 void CPlugin::shutDown(CPlugin* plugin) {
   if (plugin == nullptr) return;
-  CKXTraceScope trace(gsTraceServerScopeDef_online_Fennick_common_Framework_CPlugin_constructor);
+  CKXTraceScope trace(KX_SCOPE(constructor));
   if (!plugin->mInstances.empty()) {
     trace.sendFormattedWarning("Vor_FK_Framework %d plugin instances are still alive at shut-down",
                                static_cast<int>(plugin->mInstances.size()));
@@ -146,8 +146,7 @@ void CPlugin::startXPBClientConnection() {
 
 NPError CPlugin::newPluginInstance(char* mimeType, NPP instance, int16 argc, char** argn,
                                    char** argv) {
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CPlugin_newPluginInstance);
+  CKXTraceScope trace(KX_SCOPE(newPluginInstance));
   // An instance that could not be attached to its NPP would leak: refuse it.
   if (instance == nullptr) {
     trace.sendFormattedWarning("Vor_FK_Framework NPP is null");
@@ -209,8 +208,7 @@ NPError CPlugin::newPluginInstance(char* mimeType, NPP instance, int16 argc, cha
 }
 
 CPluginInstance* CPlugin::getPluginInstance(NPP instance) {
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CPlugin_getPluginInstance);
+  CKXTraceScope trace(KX_SCOPE(getPluginInstance));
   if (instance == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPP is null");
     return nullptr;

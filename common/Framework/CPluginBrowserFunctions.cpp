@@ -8,27 +8,15 @@
 #include "containers/TKXFormatString.h"
 #include "platform/kx/CKXTraceScope.h"
 
-#define PLUGIN_SCOPE(method) KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPlugin, method)
+#define KX_TRACE_PATH online_Fennick_common_Framework_CPlugin
 
-PLUGIN_SCOPE(getIdentifier);
-PLUGIN_SCOPE(getIdentifierStringRepresentation);
-PLUGIN_SCOPE(isIdentifierString);
-PLUGIN_SCOPE(getIdentifierAlternativeName);
-PLUGIN_SCOPE(getIdentifierString);
-PLUGIN_SCOPE(getIdentifierInt);
-PLUGIN_SCOPE(retainObject);
-PLUGIN_SCOPE(releaseObject);
-PLUGIN_SCOPE(releaseVariantValue);
-PLUGIN_SCOPE(memAlloc);
-PLUGIN_SCOPE(memFree);
-PLUGIN_SCOPE(copyVariant);
-
-#undef PLUGIN_SCOPE
-
-#define SCOPE(method) KX_TRACE_SCOPE(online_Fennick_common_Framework_CPlugin, method)
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, getIdentifier, getIdentifierStringRepresentation,
+                       isIdentifierString, getIdentifierAlternativeName, getIdentifierString,
+                       getIdentifierInt, retainObject, releaseObject, releaseVariantValue, memAlloc,
+                       memFree, copyVariant);
 
 void* CPlugin::memAlloc(uint32 size) const {
-  CKXTraceScope trace(SCOPE(memAlloc));
+  CKXTraceScope trace(KX_SCOPE(memAlloc));
   if (mBrowserFuncs.memalloc == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_MemAlloc is null");
     return nullptr;
@@ -37,7 +25,7 @@ void* CPlugin::memAlloc(uint32 size) const {
 }
 
 void CPlugin::memFree(void* memory) const {
-  CKXTraceScope trace(SCOPE(memFree));
+  CKXTraceScope trace(KX_SCOPE(memFree));
   if (mBrowserFuncs.memfree == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_MemFree is null");
     return;
@@ -46,7 +34,7 @@ void CPlugin::memFree(void* memory) const {
 }
 
 NPObject* CPlugin::retainObject(NPObject* object) const {
-  CKXTraceScope trace(SCOPE(retainObject));
+  CKXTraceScope trace(KX_SCOPE(retainObject));
   if (mBrowserFuncs.retainobject == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_RetainObject is null");
     return nullptr;
@@ -55,7 +43,7 @@ NPObject* CPlugin::retainObject(NPObject* object) const {
 }
 
 void CPlugin::releaseObject(NPObject* object) const {
-  CKXTraceScope trace(SCOPE(releaseObject));
+  CKXTraceScope trace(KX_SCOPE(releaseObject));
   if (mBrowserFuncs.releaseobject == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_ReleaseObject is null");
     return;
@@ -64,7 +52,7 @@ void CPlugin::releaseObject(NPObject* object) const {
 }
 
 void CPlugin::releaseVariantValue(NPVariant* variant) const {
-  CKXTraceScope trace(SCOPE(releaseVariantValue));
+  CKXTraceScope trace(KX_SCOPE(releaseVariantValue));
   if (mBrowserFuncs.releasevariantvalue == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_ReleaseVariantValue is null");
     return;
@@ -73,7 +61,7 @@ void CPlugin::releaseVariantValue(NPVariant* variant) const {
 }
 
 NPIdentifier CPlugin::getIdentifier(char const* name) const {
-  CKXTraceScope trace(SCOPE(getIdentifier));
+  CKXTraceScope trace(KX_SCOPE(getIdentifier));
   if (name == nullptr) {
     trace.sendFormattedWarning("Vor_FK_Framework Identifier name is null");
     return nullptr;
@@ -86,7 +74,7 @@ NPIdentifier CPlugin::getIdentifier(char const* name) const {
 }
 
 NPIdentifier CPlugin::getIdentifier(int value) const {
-  CKXTraceScope trace(SCOPE(getIdentifier));
+  CKXTraceScope trace(KX_SCOPE(getIdentifier));
   if (mBrowserFuncs.getintidentifier == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_GetIntIdentifier is null");
     return nullptr;
@@ -95,7 +83,7 @@ NPIdentifier CPlugin::getIdentifier(int value) const {
 }
 
 bool CPlugin::isIdentifierString(NPIdentifier identifier) const {
-  CKXTraceScope trace(SCOPE(isIdentifierString));
+  CKXTraceScope trace(KX_SCOPE(isIdentifierString));
   if (mBrowserFuncs.identifierisstring == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_IdentifierIsString is null");
     return false;
@@ -104,7 +92,7 @@ bool CPlugin::isIdentifierString(NPIdentifier identifier) const {
 }
 
 int CPlugin::getIdentifierInt(NPIdentifier identifier) const {
-  CKXTraceScope trace(SCOPE(getIdentifierInt));
+  CKXTraceScope trace(KX_SCOPE(getIdentifierInt));
   if (mBrowserFuncs.intfromidentifier == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_IntFromIdentifier is null");
     return -1;
@@ -113,7 +101,7 @@ int CPlugin::getIdentifierInt(NPIdentifier identifier) const {
 }
 
 CKXString CPlugin::getIdentifierString(NPIdentifier identifier) const {
-  CKXTraceScope trace(SCOPE(getIdentifierString));
+  CKXTraceScope trace(KX_SCOPE(getIdentifierString));
   CKXString result;
   if (mBrowserFuncs.utf8fromidentifier == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_UTF8FromIdentifier is null");
@@ -130,7 +118,7 @@ CKXString CPlugin::getIdentifierString(NPIdentifier identifier) const {
 }
 
 CKXString CPlugin::getIdentifierStringRepresentation(NPIdentifier identifier, bool quoted) const {
-  CKXTraceScope trace(SCOPE(getIdentifierStringRepresentation));
+  CKXTraceScope trace(KX_SCOPE(getIdentifierStringRepresentation));
   if (isIdentifierString(identifier)) {
     CKXString text = getIdentifierString(identifier);
     if (!quoted) return text;
@@ -140,7 +128,7 @@ CKXString CPlugin::getIdentifierStringRepresentation(NPIdentifier identifier, bo
 }
 
 NPIdentifier CPlugin::getIdentifierAlternativeName(NPIdentifier identifier) const {
-  CKXTraceScope trace(SCOPE(getIdentifierAlternativeName));
+  CKXTraceScope trace(KX_SCOPE(getIdentifierAlternativeName));
   if (!isIdentifierString(identifier)) {
     return getIdentifier(
         static_cast<char const*>(TKXFormatString<256>("%d", getIdentifierInt(identifier))));
@@ -157,7 +145,7 @@ NPIdentifier CPlugin::getIdentifierAlternativeName(NPIdentifier identifier) cons
 }
 
 bool CPlugin::copyVariant(NPVariant& to, NPVariant const& from) const {
-  CKXTraceScope trace(SCOPE(copyVariant));
+  CKXTraceScope trace(KX_SCOPE(copyVariant));
   uint32_t const type = NPVARIANT_TYPE_WORD(&from);
   memcpy(&to.type, &type, sizeof type);
   switch (type) {

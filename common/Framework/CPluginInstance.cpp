@@ -9,27 +9,15 @@
 #include "common/Framework/IScriptableObjectCreator.h"
 #include "platform/kx/CKXTraceScope.h"
 
+#define KX_TRACE_PATH online_Fennick_common_Framework_CPluginInstance
+
 // A private export of the head unit's browser; weak, so that a host without it is a failed
 // query rather than an unresolved symbol.
 #pragma weak NPN_GetView_private
 
-#define INSTANCE_SCOPE(method) \
-  KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstance, method)
-
-INSTANCE_SCOPE(constructor);
-INSTANCE_SCOPE(createObject);
-INSTANCE_SCOPE(hasProperty);
-INSTANCE_SCOPE(getProperty);
-INSTANCE_SCOPE(setProperty);
-INSTANCE_SCOPE(pluginThreadAsyncCall);
-INSTANCE_SCOPE(hasMethod);
-INSTANCE_SCOPE(invoke);
-INSTANCE_SCOPE(invokeDefault);
-INSTANCE_SCOPE(nppGetValue);
-
-#undef INSTANCE_SCOPE
-
-#define SCOPE(method) KX_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstance, method)
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, createObject, hasProperty, getProperty,
+                       setProperty, pluginThreadAsyncCall, hasMethod, invoke, invokeDefault,
+                       nppGetValue);
 
 namespace {
 
@@ -46,7 +34,7 @@ CPluginInstance::CPluginInstance(CPlugin& plugin, char* mimeType, NPNetscapeFunc
       mParameters(parameters),
       mMimeType(mimeType),
       mLock(CPluginInstanceLock::create()) {
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   mPlugin->addInstance(this);
   if (mNpp == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPP is null");
@@ -64,7 +52,7 @@ CPluginInstance::CPluginInstance(CPlugin& plugin, char* mimeType, NPNetscapeFunc
 }
 
 void CPluginInstance::takeWindowObject() {
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   if (mBrowserFuncs.getvalue == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_GetValue is null");
     return;
@@ -78,7 +66,7 @@ void CPluginInstance::takeWindowObject() {
 }
 
 void CPluginInstance::takeWindowId() {
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   int windowId = 0;
   if (NPN_GetView_private == nullptr || NPN_GetView_private(mNpp, &windowId) != 0) {
     trace.sendFormattedWarning("Vor_FK_Framework NPN_GetView_private failed for NPP %p",
@@ -126,7 +114,7 @@ void CPluginInstance::removeReferencingProxy(CPluginInstanceProxy* proxy) const 
 }
 
 NPError CPluginInstance::nppGetValue(NPPVariable variable, void* value) {
-  CKXTraceScope trace(SCOPE(nppGetValue));
+  CKXTraceScope trace(KX_SCOPE(nppGetValue));
   if (value == nullptr) {
     trace.sendFormattedWarning("Vor_FK_Framework Value result pointer is null");
     return NPERR_INVALID_PARAM;
@@ -152,7 +140,7 @@ NPError CPluginInstance::nppGetValue(NPPVariable variable, void* value) {
 }
 
 NPObject* CPluginInstance::createObject(NPClass* npClass) const {
-  CKXTraceScope trace(SCOPE(createObject));
+  CKXTraceScope trace(KX_SCOPE(createObject));
   if (mBrowserFuncs.createobject == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_CreateObject is null");
     return nullptr;
@@ -162,7 +150,7 @@ NPObject* CPluginInstance::createObject(NPClass* npClass) const {
 
 bool CPluginInstance::invoke(NPObject* object, NPIdentifier name, NPVariant const* args,
                              uint32 argCount, NPVariant* result) const {
-  CKXTraceScope trace(SCOPE(invoke));
+  CKXTraceScope trace(KX_SCOPE(invoke));
   if (mBrowserFuncs.invoke == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_Invoke is null");
     return false;
@@ -172,7 +160,7 @@ bool CPluginInstance::invoke(NPObject* object, NPIdentifier name, NPVariant cons
 
 bool CPluginInstance::invokeDefault(NPObject* object, NPVariant const* args, uint32 argCount,
                                     NPVariant* result) const {
-  CKXTraceScope trace(SCOPE(invokeDefault));
+  CKXTraceScope trace(KX_SCOPE(invokeDefault));
   if (mBrowserFuncs.invokeDefault == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_InvokeDefault is null");
     return false;
@@ -181,7 +169,7 @@ bool CPluginInstance::invokeDefault(NPObject* object, NPVariant const* args, uin
 }
 
 bool CPluginInstance::hasMethod(NPObject* object, NPIdentifier name) const {
-  CKXTraceScope trace(SCOPE(hasMethod));
+  CKXTraceScope trace(KX_SCOPE(hasMethod));
   if (mBrowserFuncs.hasmethod == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_HasMethod is null");
     return false;
@@ -190,7 +178,7 @@ bool CPluginInstance::hasMethod(NPObject* object, NPIdentifier name) const {
 }
 
 bool CPluginInstance::hasProperty(NPObject* object, NPIdentifier name) const {
-  CKXTraceScope trace(SCOPE(hasProperty));
+  CKXTraceScope trace(KX_SCOPE(hasProperty));
   if (mBrowserFuncs.hasproperty == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_HasProperty is null");
     return false;
@@ -199,7 +187,7 @@ bool CPluginInstance::hasProperty(NPObject* object, NPIdentifier name) const {
 }
 
 bool CPluginInstance::getProperty(NPObject* object, NPIdentifier name, NPVariant* result) const {
-  CKXTraceScope trace(SCOPE(getProperty));
+  CKXTraceScope trace(KX_SCOPE(getProperty));
   if (mBrowserFuncs.getproperty == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_GetProperty is null");
     return false;
@@ -209,7 +197,7 @@ bool CPluginInstance::getProperty(NPObject* object, NPIdentifier name, NPVariant
 
 bool CPluginInstance::setProperty(NPObject* object, NPIdentifier name,
                                   NPVariant const* value) const {
-  CKXTraceScope trace(SCOPE(setProperty));
+  CKXTraceScope trace(KX_SCOPE(setProperty));
   if (mBrowserFuncs.setproperty == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_SetProperty is null");
     return false;
@@ -219,7 +207,7 @@ bool CPluginInstance::setProperty(NPObject* object, NPIdentifier name,
 
 bool CPluginInstance::pluginThreadAsyncCall(void (*function)(void*), void* data,
                                             void (*discard)(void*)) const {
-  CKXTraceScope trace(SCOPE(pluginThreadAsyncCall));
+  CKXTraceScope trace(KX_SCOPE(pluginThreadAsyncCall));
   if (mBrowserFuncs.pluginthreadasynccall == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework NPN_PluginThreadAsyncCall is null");
     return false;

@@ -7,9 +7,10 @@
 #include "common/Framework/CPluginInstanceProxy.h"
 #include "platform/kx/CKXTraceScope.h"
 
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstance, createJSReturnObject);
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstanceProxy, getWindowObject);
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstanceProxy, createJSReturnObject);
+#define KX_TRACE_PATH online_Fennick_common_Framework_CPluginInstanceProxy
+
+KX_DEFINE_TRACE_SCOPES(online_Fennick_common_Framework_CPluginInstance, createJSReturnObject);
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, getWindowObject, createJSReturnObject);
 
 CObjectWrapper CPluginInstance::getWindowObject() const {
   return CObjectWrapper(CPluginInstanceProxy(*mPlugin, *this), mWindowObject);
@@ -17,7 +18,7 @@ CObjectWrapper CPluginInstance::getWindowObject() const {
 
 CObjectWrapper CPluginInstance::createJSReturnObject() const {
   CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstance_createJSReturnObject);
+      KX_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstance, createJSReturnObject));
   CObjectWrapper window = getWindowObject();
   CObjectMember objectFunction = window["Object"];
   CObjectWrapper created;
@@ -31,8 +32,7 @@ CObjectWrapper CPluginInstance::createJSReturnObject() const {
 CObjectWrapper CPluginInstanceProxy::getWindowObject() const {
   CPluginInstance const* instance = mInstance.load(std::memory_order_acquire);
   if (instance == nullptr) {
-    CKXTraceScope trace(
-        gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstanceProxy_getWindowObject);
+    CKXTraceScope trace(KX_SCOPE(getWindowObject));
     trace.sendFormattedError(
         "Vor_FK_Framework getWindowObject is called after plugin instance has been destroyed");
     return CObjectWrapper();
@@ -43,8 +43,7 @@ CObjectWrapper CPluginInstanceProxy::getWindowObject() const {
 CObjectWrapper CPluginInstanceProxy::createJSReturnObject() const {
   CPluginInstance const* instance = mInstance.load(std::memory_order_acquire);
   if (instance == nullptr) {
-    CKXTraceScope trace(
-        gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstanceProxy_createJSReturnObject);
+    CKXTraceScope trace(KX_SCOPE(createJSReturnObject));
     trace.sendFormattedError(
         "Vor_FK_Framework createJSReturnObject is called after plugin instance has been "
         "destroyed");

@@ -6,7 +6,9 @@
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/KXOperatingSystem.h"
 
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstance, getPluginID);
+#define KX_TRACE_PATH online_Fennick_common_Framework_CPluginInstance
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, getPluginID);
 
 namespace {
 
@@ -46,7 +48,7 @@ void CPluginInstance::waitForPluginId() const {
 }
 
 unsigned int CPluginInstance::getPluginID() const {
-  CKXTraceScope trace(KX_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstance, getPluginID));
+  CKXTraceScope trace(KX_SCOPE(getPluginID));
   if (mPluginIdReceived.load(std::memory_order_acquire)) {
     return mPluginId.load(std::memory_order_relaxed);
   }

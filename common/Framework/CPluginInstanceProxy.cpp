@@ -4,20 +4,10 @@
 #include "common/Framework/CPluginInstanceLock.h"
 #include "platform/kx/CKXTraceScope.h"
 
-#define PROXY_SCOPE(method) \
-  KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPluginInstanceProxy, method)
+#define KX_TRACE_PATH online_Fennick_common_Framework_CPluginInstanceProxy
 
-PROXY_SCOPE(getWindowID);
-PROXY_SCOPE(getPluginID);
-PROXY_SCOPE(createObject);
-PROXY_SCOPE(hasProperty);
-PROXY_SCOPE(getProperty);
-PROXY_SCOPE(setProperty);
-PROXY_SCOPE(hasMethod);
-PROXY_SCOPE(invoke);
-PROXY_SCOPE(invokeDefault);
-
-#undef PROXY_SCOPE
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, getWindowID, getPluginID, createObject, hasProperty,
+                       getProperty, setProperty, hasMethod, invoke, invokeDefault);
 
 namespace {
 
@@ -80,8 +70,7 @@ bool CPluginInstanceProxy::invokeDefault(NPObject* object, NPVariant const* args
                                          NPVariant* result) const {
   CPluginInstance const* instance = mInstance.load(std::memory_order_acquire);
   if (instance == nullptr) {
-    reportStale(
-        gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstanceProxy_invokeDefault);
+    reportStale(KX_SCOPE(invokeDefault));
     return false;
   }
   return instance->invokeDefault(object, args, argCount, result);
@@ -91,7 +80,7 @@ bool CPluginInstanceProxy::invoke(NPObject* object, NPIdentifier name, NPVariant
                                   uint32 argCount, NPVariant* result) const {
   CPluginInstance const* instance = mInstance.load(std::memory_order_acquire);
   if (instance == nullptr) {
-    reportStale(gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstanceProxy_invoke);
+    reportStale(KX_SCOPE(invoke));
     return false;
   }
   return instance->invoke(object, name, args, argCount, result);
@@ -100,8 +89,7 @@ bool CPluginInstanceProxy::invoke(NPObject* object, NPIdentifier name, NPVariant
 bool CPluginInstanceProxy::hasMethod(NPObject* object, NPIdentifier name) const {
   CPluginInstance const* instance = mInstance.load(std::memory_order_acquire);
   if (instance == nullptr) {
-    reportStale(
-        gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstanceProxy_hasMethod);
+    reportStale(KX_SCOPE(hasMethod));
     return false;
   }
   return instance->hasMethod(object, name);
@@ -111,8 +99,7 @@ bool CPluginInstanceProxy::setProperty(NPObject* object, NPIdentifier name,
                                        NPVariant const* value) const {
   CPluginInstance const* instance = mInstance.load(std::memory_order_acquire);
   if (instance == nullptr) {
-    reportStale(
-        gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstanceProxy_setProperty);
+    reportStale(KX_SCOPE(setProperty));
     return false;
   }
   return instance->setProperty(object, name, value);
@@ -122,8 +109,7 @@ bool CPluginInstanceProxy::getProperty(NPObject* object, NPIdentifier name,
                                        NPVariant* result) const {
   CPluginInstance const* instance = mInstance.load(std::memory_order_acquire);
   if (instance == nullptr) {
-    reportStale(
-        gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstanceProxy_getProperty);
+    reportStale(KX_SCOPE(getProperty));
     return false;
   }
   return instance->getProperty(object, name, result);
@@ -132,8 +118,7 @@ bool CPluginInstanceProxy::getProperty(NPObject* object, NPIdentifier name,
 bool CPluginInstanceProxy::hasProperty(NPObject* object, NPIdentifier name) const {
   CPluginInstance const* instance = mInstance.load(std::memory_order_acquire);
   if (instance == nullptr) {
-    reportStale(
-        gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstanceProxy_hasProperty);
+    reportStale(KX_SCOPE(hasProperty));
     return false;
   }
   return instance->hasProperty(object, name);
@@ -142,8 +127,7 @@ bool CPluginInstanceProxy::hasProperty(NPObject* object, NPIdentifier name) cons
 NPObject* CPluginInstanceProxy::createObject(NPClass* npClass) const {
   CPluginInstance const* instance = mInstance.load(std::memory_order_acquire);
   if (instance == nullptr) {
-    reportStale(
-        gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstanceProxy_createObject);
+    reportStale(KX_SCOPE(createObject));
     return nullptr;
   }
   return instance->createObject(npClass);
@@ -152,8 +136,7 @@ NPObject* CPluginInstanceProxy::createObject(NPClass* npClass) const {
 unsigned int CPluginInstanceProxy::getPluginID() const {
   CPluginInstance const* instance = mInstance.load(std::memory_order_acquire);
   if (instance == nullptr) {
-    reportStale(
-        gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstanceProxy_getPluginID);
+    reportStale(KX_SCOPE(getPluginID));
     return 0;
   }
   return instance->getPluginID();
@@ -162,8 +145,7 @@ unsigned int CPluginInstanceProxy::getPluginID() const {
 int CPluginInstanceProxy::getWindowID() const {
   CPluginInstance const* instance = mInstance.load(std::memory_order_acquire);
   if (instance == nullptr) {
-    reportStale(
-        gsTraceServerScopeDef_online_Fennick_common_Framework_CPluginInstanceProxy_getWindowID);
+    reportStale(KX_SCOPE(getWindowID));
     return 0;
   }
   return instance->getWindowID();

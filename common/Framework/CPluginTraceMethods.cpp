@@ -3,9 +3,11 @@
 #include "common/Framework/CValueStringRepresentation.h"
 #include "platform/kx/CKXTraceScope.h"
 
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CPlugin, tryInvokeTraceMethod);
+#define KX_TRACE_PATH online_Fennick_common_Framework_CPlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, tryInvokeTraceMethod);
 // The page's own lines, written without the module tag.
-KX_DEFINE_TRACE_SCOPE(online_Fennick, WebPageTrace);
+KX_DEFINE_TRACE_SCOPES(online_Fennick, WebPageTrace);
 
 bool CPlugin::isTraceMethod(NPIdentifier identifier) const {
   return identifier != nullptr && (identifier == mTraceMessageId || identifier == mTraceWarningId ||
@@ -14,8 +16,7 @@ bool CPlugin::isTraceMethod(NPIdentifier identifier) const {
 
 bool CPlugin::tryInvokeTraceMethod(NPIdentifier identifier, NPVariant const* args, uint32 argCount,
                                    NPVariant* result) const {
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_CPlugin_tryInvokeTraceMethod);
+  CKXTraceScope trace(KX_SCOPE(tryInvokeTraceMethod));
   if (!isTraceMethod(identifier)) return false;
   if (result == nullptr) {
     trace.sendFormattedWarning("Vor_FK_Framework Result pointer is null");
@@ -35,7 +36,7 @@ bool CPlugin::tryInvokeTraceMethod(NPIdentifier identifier, NPVariant const* arg
   NPString const& page = args[0].value.stringValue;
   if (page.UTF8Characters != nullptr) text.charConstruct(page.UTF8Characters, page.UTF8Length, 0);
 
-  CKXTraceScope pageTrace(gsTraceServerScopeDef_online_Fennick_WebPageTrace);
+  CKXTraceScope pageTrace(KX_TRACE_SCOPE(online_Fennick, WebPageTrace));
   if (identifier == mTraceMessageId) {
     pageTrace.sendFormattedMessage("%s", text.c_str());
   } else if (identifier == mTraceWarningId) {

@@ -8,25 +8,12 @@
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/KXTrace.h"
 
-#define FENNICK_SCRIPTABLE_BASE_SCOPE(method) \
-  KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CScriptableObjectBase, method)
-#define FENNICK_SCRIPTABLE_BASE(method) \
-  KX_TRACE_SCOPE(online_Fennick_common_Framework_CScriptableObjectBase, method)
+#define KX_TRACE_PATH online_Fennick_common_Framework_CScriptableObjectBase
 
-FENNICK_SCRIPTABLE_BASE_SCOPE(constructor);
-FENNICK_SCRIPTABLE_BASE_SCOPE(destructor);
-FENNICK_SCRIPTABLE_BASE_SCOPE(getPropertyVariant);
-FENNICK_SCRIPTABLE_BASE_SCOPE(setPropertyVariant);
-FENNICK_SCRIPTABLE_BASE_SCOPE(registerScriptableMethodWrapper);
-FENNICK_SCRIPTABLE_BASE_SCOPE(setProperty);
-FENNICK_SCRIPTABLE_BASE_SCOPE(hasMethod);
-FENNICK_SCRIPTABLE_BASE_SCOPE(invoke);
-FENNICK_SCRIPTABLE_BASE_SCOPE(hasProperty);
-FENNICK_SCRIPTABLE_BASE_SCOPE(getProperty);
-FENNICK_SCRIPTABLE_BASE_SCOPE(enumerate);
-FENNICK_SCRIPTABLE_BASE_SCOPE(setPropertyT);
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CScriptableObjectBase,
-                      getPropertyVariantNoMesage);
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor, getPropertyVariant,
+                       setPropertyVariant, registerScriptableMethodWrapper, setProperty, hasMethod,
+                       invoke, hasProperty, getProperty, enumerate, setPropertyT,
+                       getPropertyVariantNoMesage);
 
 CScriptableObjectBase::CScriptableObjectBase(CPluginInstanceProxy const& instance,
                                              CKXString const& className,
@@ -101,7 +88,7 @@ CKXString CScriptableObjectBase::quoted(NPIdentifier name) const {
 }
 
 bool CScriptableObjectBase::hasMethod(NPIdentifier name) const {
-  CKXTraceScope trace(FENNICK_SCRIPTABLE_BASE(hasMethod));
+  CKXTraceScope trace(KX_SCOPE(hasMethod));
   if (mTraceMethodsEnabled && mInstanceProxy.getPlugin()->isTraceMethod(name)) {
     return true;
   }
@@ -124,7 +111,7 @@ bool CScriptableObjectBase::invoke(NPIdentifier name, NPVariant const* args, uin
   // The argument conversions and the method may run page script that removes this object's
   // element: the object stays alive until the call has returned.
   CScriptableObjectHold const hold(this);
-  CKXTraceScope trace(FENNICK_SCRIPTABLE_BASE(invoke));
+  CKXTraceScope trace(KX_SCOPE(invoke));
   CPlugin const* plugin = mInstanceProxy.getPlugin();
   if (mTraceMethodsEnabled && plugin->isTraceMethod(name)) {
     return plugin->tryInvokeTraceMethod(name, args, argCount, result);
@@ -202,7 +189,7 @@ int CScriptableObjectBase::findProperty(NPIdentifier name) const {
 }
 
 bool CScriptableObjectBase::hasProperty(NPIdentifier name) const {
-  CKXTraceScope trace(FENNICK_SCRIPTABLE_BASE(hasProperty));
+  CKXTraceScope trace(KX_SCOPE(hasProperty));
   if (name == nullptr) {
     trace.sendFormattedWarning(
         "Vor_FK_Framework hasProperty: Parameter name is NULL for %s (NPObject %p)",
@@ -225,7 +212,7 @@ bool CScriptableObjectBase::hasProperty(NPIdentifier name) const {
 
 bool CScriptableObjectBase::getProperty(NPIdentifier name, NPVariant* result) const {
   if (result == nullptr) {
-    CKXTraceScope trace(FENNICK_SCRIPTABLE_BASE(getProperty));
+    CKXTraceScope trace(KX_SCOPE(getProperty));
     trace.sendFormattedWarning(
         "Vor_FK_Framework No return value passed by pointer for %s (NPObject %p). Unable to "
         "process.",
@@ -236,7 +223,7 @@ bool CScriptableObjectBase::getProperty(NPIdentifier name, NPVariant* result) co
 }
 
 bool CScriptableObjectBase::getPropertyVariant(NPIdentifier name, NPVariant& result) const {
-  CKXTraceScope trace(FENNICK_SCRIPTABLE_BASE(getPropertyVariant));
+  CKXTraceScope trace(KX_SCOPE(getPropertyVariant));
   void const* const npObject = &mNPObject;
   if (name == nullptr) {
     trace.sendFormattedWarning(
@@ -259,7 +246,7 @@ bool CScriptableObjectBase::getPropertyVariant(NPIdentifier name, NPVariant& res
         quoted(name).c_str(), mClassName.c_str(), npObject);
     return false;
   }
-  CKXTraceScope valueTrace(FENNICK_SCRIPTABLE_BASE(getPropertyVariantNoMesage));
+  CKXTraceScope valueTrace(KX_SCOPE(getPropertyVariantNoMesage));
   valueTrace.sendFormattedMessage(
       "Vor_FK_Framework getProperty: %s = %s for %s (NPObject %p)", quoted(name).c_str(),
       CValueStringRepresentation::getValueStringRepresentation(stored).c_str(), mClassName.c_str(),
@@ -268,7 +255,7 @@ bool CScriptableObjectBase::getPropertyVariant(NPIdentifier name, NPVariant& res
 }
 
 bool CScriptableObjectBase::setPropertyVariant(NPIdentifier name, NPVariant const& value) {
-  CKXTraceScope trace(FENNICK_SCRIPTABLE_BASE(setPropertyVariant));
+  CKXTraceScope trace(KX_SCOPE(setPropertyVariant));
   // The texts of the values come from the page's JSON.stringify and the notifications are
   // page functions: their script may remove this object's element. The hold keeps the object
   // alive for the rest of the call; after each script, a gone instance ends it.
@@ -333,7 +320,7 @@ bool CScriptableObjectBase::setPropertyVariant(NPIdentifier name, NPVariant cons
 }
 
 void CScriptableObjectBase::publishConverted(char const* name, NPVariant& variant, bool converted) {
-  CKXTraceScope trace(FENNICK_SCRIPTABLE_BASE(setPropertyT));
+  CKXTraceScope trace(KX_SCOPE(setPropertyT));
   CPlugin const* plugin = mInstanceProxy.getPlugin();
   NPIdentifier const id = plugin->getIdentifier(name);
   if (!mInstanceProxy.isValid()) {
@@ -374,7 +361,7 @@ void CScriptableObjectBase::setProperty(char const* name, double value) {
 }
 
 void CScriptableObjectBase::setProperty(char const* name, TKXVector<CObjectWrapper> const& value) {
-  CKXTraceScope trace(FENNICK_SCRIPTABLE_BASE(setProperty));
+  CKXTraceScope trace(KX_SCOPE(setProperty));
   // The conversion calls the page's Array(), whose script may remove this object's element.
   CScriptableObjectHold const hold(this);
   CPlugin const* plugin = mInstanceProxy.getPlugin();
@@ -399,7 +386,7 @@ void CScriptableObjectBase::setProperty(char const* name, TKXVector<CObjectWrapp
 }
 
 bool CScriptableObjectBase::enumerate(NPIdentifier** identifiers, uint32_t* count) const {
-  CKXTraceScope trace(FENNICK_SCRIPTABLE_BASE(enumerate));
+  CKXTraceScope trace(KX_SCOPE(enumerate));
   void const* const npObject = &mNPObject;
   if (identifiers == nullptr || count == nullptr) {
     trace.sendFormattedWarning(

@@ -6,16 +6,11 @@
 #include "containers/TKXFormatString.h"
 #include "platform/kx/CKXTraceScope.h"
 
-#define FENNICK_NOTIFICATION_SCOPE(method) \
-  KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_CScriptableObjectBase, method)
-#define FENNICK_NOTIFICATION(method) \
-  KX_TRACE_SCOPE(online_Fennick_common_Framework_CScriptableObjectBase, method)
+#define KX_TRACE_PATH online_Fennick_common_Framework_CScriptableObjectBase
 
-FENNICK_NOTIFICATION_SCOPE(addNotification);
-FENNICK_NOTIFICATION_SCOPE(addPropertyUpdateNotification);
-FENNICK_NOTIFICATION_SCOPE(addPropertyUpdateNotification_Deprecated);
-FENNICK_NOTIFICATION_SCOPE(removeNotification);
-FENNICK_NOTIFICATION_SCOPE(getNotificationIdString);
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, addNotification, addPropertyUpdateNotification,
+                       addPropertyUpdateNotification_Deprecated, removeNotification,
+                       getNotificationIdString);
 
 CKXString CScriptableObjectBase::getNotificationIdString(NotificationKey const& key) {
   char const* type = nullptr;
@@ -28,7 +23,7 @@ CKXString CScriptableObjectBase::getNotificationIdString(NotificationKey const& 
       break;
   }
   if (type == nullptr) {
-    CKXTraceScope trace(FENNICK_NOTIFICATION(getNotificationIdString));
+    CKXTraceScope trace(KX_SCOPE(getNotificationIdString));
     trace.sendFormattedWarning("Vor_FK_Framework Unknown notification type");
     type = "unknown notification";
   }
@@ -37,7 +32,7 @@ CKXString CScriptableObjectBase::getNotificationIdString(NotificationKey const& 
 
 int CScriptableObjectBase::addNotification(NotificationKey const& key,
                                            CObjectWrapper const& callback) {
-  CKXTraceScope trace(FENNICK_NOTIFICATION(addNotification));
+  CKXTraceScope trace(KX_SCOPE(addNotification));
   void* const npObject = &mNPObject;
   if (callback.isNull()) {
     trace.sendFormattedWarning(
@@ -67,7 +62,7 @@ int CScriptableObjectBase::addCustomNotification(CKXString const& name,
 
 int CScriptableObjectBase::addPropertyUpdateNotification(SIdentifierWrapper const& property,
                                                          CObjectWrapper const& callback) {
-  CKXTraceScope trace(FENNICK_NOTIFICATION(addPropertyUpdateNotification));
+  CKXTraceScope trace(KX_SCOPE(addPropertyUpdateNotification));
   NotificationKey const key(
       NOTIFICATION_PROPERTY_UPDATE,
       mInstanceProxy.getPlugin()->getIdentifierStringRepresentation(property.identifier, false));
@@ -94,7 +89,7 @@ int CScriptableObjectBase::addPropertyUpdateNotification(SIdentifierWrapper cons
 
 int CScriptableObjectBase::addPropertyUpdateNotification_Deprecated(
     SIdentifierWrapper const& property, CObjectWrapper const& callback) {
-  CKXTraceScope trace(FENNICK_NOTIFICATION(addPropertyUpdateNotification_Deprecated));
+  CKXTraceScope trace(KX_SCOPE(addPropertyUpdateNotification_Deprecated));
   trace.sendFormattedWarning(
       "Vor_FK_Framework This function is deprecated. Use 'addNotificationOnPropertyUpdate' "
       "function instead");
@@ -102,7 +97,7 @@ int CScriptableObjectBase::addPropertyUpdateNotification_Deprecated(
 }
 
 void CScriptableObjectBase::removeNotification(int const handle) {
-  CKXTraceScope trace(FENNICK_NOTIFICATION(removeNotification));
+  CKXTraceScope trace(KX_SCOPE(removeNotification));
   void* const npObject = &mNPObject;
   int const index = mNotifications.find(handle);
   if (index < 0) {

@@ -8,17 +8,10 @@
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/KXOperatingSystem.h"
 
-#define ENTRY_SCOPE(method) KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_Entry, method)
+#define KX_TRACE_PATH online_Fennick_common_Framework_Entry
 
-ENTRY_SCOPE(NPInitialize);
-ENTRY_SCOPE(NPShutdown);
-ENTRY_SCOPE(NPGetMIMEDescription);
-ENTRY_SCOPE(NPGetValue);
-ENTRY_SCOPE(NPPNew);
-
-#undef ENTRY_SCOPE
-
-#define SCOPE(method) KX_TRACE_SCOPE(online_Fennick_common_Framework_Entry, method)
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, NPInitialize, NPShutdown, NPGetMIMEDescription, NPGetValue,
+                       NPPNew);
 
 namespace {
 
@@ -32,7 +25,7 @@ char const kPluginName[] = "Browser plugin";
 extern "C" {
 
 NP_VISIBLE NPError NP_Initialize(NPNetscapeFuncs* browserFuncs, NPPluginFuncs* pluginFuncs) {
-  CKXTraceScope trace(SCOPE(NPInitialize));
+  CKXTraceScope trace(KX_SCOPE(NPInitialize));
   if (sPlugin != nullptr) {
     trace.sendFormattedError("Vor_FK_Framework Plugin is already initialized");
     return NPERR_GENERIC_ERROR;
@@ -51,7 +44,7 @@ NP_VISIBLE NPError NP_Initialize(NPNetscapeFuncs* browserFuncs, NPPluginFuncs* p
 }
 
 NP_VISIBLE NPError NP_Shutdown(void) {
-  CKXTraceScope trace(SCOPE(NPShutdown));
+  CKXTraceScope trace(KX_SCOPE(NPShutdown));
   if (sPlugin == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework Plugin is not initialized");
     return NPERR_NO_ERROR;
@@ -63,7 +56,7 @@ NP_VISIBLE NPError NP_Shutdown(void) {
 }
 
 NP_VISIBLE const char* NP_GetMIMEDescription(void) {
-  CKXTraceScope trace(SCOPE(NPGetMIMEDescription));
+  CKXTraceScope trace(KX_SCOPE(NPGetMIMEDescription));
   if (sPlugin == nullptr) {
     trace.sendFormattedError("Vor_FK_Framework Plugin is not initialized");
     return nullptr;
@@ -74,7 +67,7 @@ NP_VISIBLE const char* NP_GetMIMEDescription(void) {
 }
 
 NP_VISIBLE NPError NP_GetValue(void*, NPPVariable variable, void* value) {
-  CKXTraceScope trace(SCOPE(NPGetValue));
+  CKXTraceScope trace(KX_SCOPE(NPGetValue));
   if (value == nullptr) {
     trace.sendFormattedWarning("Vor_FK_Framework Value is null");
     return NPERR_NO_ERROR;
@@ -91,7 +84,7 @@ NP_VISIBLE NPError NP_GetValue(void*, NPPVariable variable, void* value) {
 
 NPError NPPNew(NPMIMEType pluginType, NPP instance, uint16, int16 argc, char* argn[], char* argv[],
                NPSavedData*) {
-  CKXTraceScope trace(SCOPE(NPPNew));
+  CKXTraceScope trace(KX_SCOPE(NPPNew));
   if (sPlugin == nullptr) {
     trace.sendFormattedWarning("Vor_FK_Framework Plugin is not initialized");
     return NPERR_INVALID_PLUGIN_ERROR;

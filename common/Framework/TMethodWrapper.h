@@ -7,8 +7,7 @@
 #include "common/Framework/TResultWrapper.h"
 #include "platform/kx/CKXTraceScope.h"
 
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_TMethodWrapper_invoke;
+KX_DECLARE_TRACE_SCOPES(online_Fennick_common_Framework_TMethodWrapper, invoke);
 
 // Writes "Invoke(%s): Invalid result pointer" or "Invoke(%s): Invalid arguments".
 void reportMethodWrapperFailure(CKXString const& methodName, bool invalidResultPointer);

@@ -9,8 +9,7 @@
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/npapi/npruntime.h"
 
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_TParameterWrapper_constructor;
+KX_DECLARE_TRACE_SCOPES(online_Fennick_common_Framework_TParameterWrapper, constructor);
 
 // Writes "Parameter %u (Args=%p) is invalid|missing".
 void reportInvalidParameter(unsigned int index, NPVariant const* args, unsigned int argc);

@@ -1,9 +1,5 @@
 #include "platform/kx/CKXTraceScopeDef.h"
 
-#define FENNICK_SCRIPTABLE_OBJECT_SCOPE(method) \
-  KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_TScriptableObject, method)
+#define KX_TRACE_PATH online_Fennick_common_Framework_TScriptableObject
 
-FENNICK_SCRIPTABLE_OBJECT_SCOPE(createObject);
-FENNICK_SCRIPTABLE_OBJECT_SCOPE(constructor);
-FENNICK_SCRIPTABLE_OBJECT_SCOPE(destructor);
-FENNICK_SCRIPTABLE_OBJECT_SCOPE(getScriptableObject);
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, createObject, constructor, destructor, getScriptableObject);

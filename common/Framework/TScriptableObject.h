@@ -12,10 +12,8 @@
 #include "platform/kx/CKXString.h"
 #include "platform/kx/CKXTraceScope.h"
 
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_TScriptableObject_createObject;
-extern CKXTraceScopeDef const
-    gsTraceServerScopeDef_online_Fennick_common_Framework_TScriptableObject_getScriptableObject;
+KX_DECLARE_TRACE_SCOPES(online_Fennick_common_Framework_TScriptableObject, createObject,
+                        getScriptableObject);
 
 // Links plugin class T to its own NPClass: builds the class on first use, creates objects
 // of T through the browser and supplies the NPClass entry points, each of which finds the
@@ -47,7 +45,7 @@ class TScriptableObject : public CScriptableObjectBase {
     NPObject* created = instance.createObject(getNPClass());
     if (created == nullptr) {
       CKXTraceScope trace(
-          gsTraceServerScopeDef_online_Fennick_common_Framework_TScriptableObject_createObject);
+          KX_TRACE_SCOPE(online_Fennick_common_Framework_TScriptableObject, createObject));
       trace.sendFormattedError("Vor_FK_Framework Create object failed");
       return result;
     }
@@ -60,7 +58,7 @@ class TScriptableObject : public CScriptableObjectBase {
   static TScriptableObject* getScriptableObject(NPObject* npObject) {
     if (npObject == nullptr || npObject->_class != getNPClass()) {
       CKXTraceScope trace(
-          gsTraceServerScopeDef_online_Fennick_common_Framework_TScriptableObject_getScriptableObject);
+          KX_TRACE_SCOPE(online_Fennick_common_Framework_TScriptableObject, getScriptableObject));
       if (npObject == nullptr) {
         trace.sendFormattedError(
             "Vor_FK_Framework getScriptableObject: NPObject is null for class %p",

@@ -3,12 +3,12 @@
 
 #include "containers/TKXFormatString.h"
 
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_TScriptableObjectWithVersion, constructor);
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Framework_TScriptableObjectWithVersion, destructor);
+#define KX_TRACE_PATH online_Fennick_common_Framework_TScriptableObjectWithVersion
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor);
 
 void publishScriptableObjectVersion(CScriptableObjectBase& object, CKXVersion const& version) {
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_TScriptableObjectWithVersion_constructor);
+  CKXTraceScope trace(KX_SCOPE(constructor));
   TKXFormatString<256> const text("%d.%d", version.getMajor(), version.getMinor());
   trace.sendFormattedMessage(
       "Vor_FK_Framework Versionable constructor of class %s with version: %s",
@@ -17,7 +17,6 @@ void publishScriptableObjectVersion(CScriptableObjectBase& object, CKXVersion co
 }
 
 void traceScriptableObjectVersionDestructor() {
-  CKXTraceScope trace(
-      gsTraceServerScopeDef_online_Fennick_common_Framework_TScriptableObjectWithVersion_destructor);
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_Framework Versionable destructor");
 }

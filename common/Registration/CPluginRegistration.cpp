@@ -14,7 +14,9 @@
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/KXOperatingSystem.h"
 
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_Registration_CPluginRegistration, sendRequestRegister);
+#define KX_TRACE_PATH online_Fennick_common_Registration_CPluginRegistration
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, sendRequestRegister);
 
 namespace {
 // The pairs the library sends first.
@@ -58,8 +60,7 @@ bool CPluginRegistration::sendRequestRegister() {
   for (TKXPair<CKXString, CKXString> const& parameter : parameters) {
     // A page must not claim another screen's identity: the library's own names are its own.
     if (isLibraryOwnName(parameter.first)) {
-      CKXTraceScope trace(
-          gsTraceServerScopeDef_online_Fennick_common_Registration_CPluginRegistration_sendRequestRegister);
+      CKXTraceScope trace(KX_SCOPE(sendRequestRegister));
       trace.sendFormattedWarning(
           "Vor_FK_Framework Embed parameter %s is the library's own and is not sent",
           parameter.first.c_str());

@@ -8,7 +8,9 @@
 #include "platform/kx/CKXPath.h"
 #include "platform/kx/CKXTraceScope.h"
 
-KX_DEFINE_TRACE_SCOPE(online_Fennick_common_SandboxPath_CSandboxPath, constructor);
+#define KX_TRACE_PATH online_Fennick_common_SandboxPath_CSandboxPath
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor);
 
 namespace {
 
@@ -68,7 +70,7 @@ bool foldParentComponents(TKXVector<CKXString>& components) {
 }  // namespace
 
 CSandboxPath::CSandboxPath(CKXString const& root, CKXString const& path) : valid(true) {
-  CKXTraceScope trace(KX_TRACE_SCOPE(online_Fennick_common_SandboxPath_CSandboxPath, constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   if (path.getByteLength() > MAX_PATH_BYTES) {
     trace.sendFormattedMessage(kOutsideText, path.c_str());
     valid = false;

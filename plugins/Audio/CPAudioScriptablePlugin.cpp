@@ -1,17 +1,16 @@
 #include "plugins/Audio/CPAudioScriptablePlugin.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_Audio_CPAudioScriptablePlugin, constructor, destructor,
-                       informationPlaybackControl, setPlaybackControlNotificationCallbacks,
-                       processCallback, requestAudio);
+#define KX_TRACE_PATH online_Fennick_Audio_CPAudioScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor, informationPlaybackControl,
+                       setPlaybackControlNotificationCallbacks, processCallback, requestAudio);
 
 FENNICK_REGISTER_PLUGIN(CPAudioScriptablePlugin, "application/x-trv-audioplugin", false);
-
-#define SCOPE(method) KX_TRACE_SCOPE(online_Fennick_Audio_CPAudioScriptablePlugin, method)
 
 CPAudioScriptablePlugin::CPAudioScriptablePlugin(CPluginInstanceProxy const& instance)
     : TScriptableObjectWithVersion(instance, *this, "CPAudioScriptablePlugin", CKXVersion(1, 1, 0)),
       mPresCtrlInvoker(instance, *this) {
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   mPresCtrlInvoker.on<&CSPMainBrowserPresCtrlXPBProxy::informationPlaybackControl>(
       &CPAudioScriptablePlugin::informationPlaybackControl);
   registerScriptableMethod("setPlaybackControlNotificationCallbacks",
@@ -22,14 +21,14 @@ CPAudioScriptablePlugin::CPAudioScriptablePlugin(CPluginInstanceProxy const& ins
 }
 
 CPAudioScriptablePlugin::~CPAudioScriptablePlugin() {
-  CKXTraceScope trace(SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_Audio Destructor address: %p", static_cast<void*>(this));
 }
 
 void CPAudioScriptablePlugin::setPlaybackControlNotificationCallbacks(CObjectWrapper const& play,
                                                                       CObjectWrapper const& stop,
                                                                       CObjectWrapper const& pause) {
-  CKXTraceScope trace(SCOPE(setPlaybackControlNotificationCallbacks));
+  CKXTraceScope trace(KX_SCOPE(setPlaybackControlNotificationCallbacks));
   mPlayCallback = play;
   mStopCallback = stop;
   mPauseCallback = pause;
@@ -41,7 +40,7 @@ void CPAudioScriptablePlugin::setPlaybackControlNotificationCallbacks(CObjectWra
 }
 
 void CPAudioScriptablePlugin::requestAudio(bool required) {
-  CKXTraceScope trace(SCOPE(requestAudio));
+  CKXTraceScope trace(KX_SCOPE(requestAudio));
   if (!mPresCtrlInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning("Vor_FK_Audio requestAudio: XPB is not connected");
     return;
@@ -60,7 +59,7 @@ void CPAudioScriptablePlugin::requestAudio(bool required) {
 
 void CPAudioScriptablePlugin::informationPlaybackControl(
     SPMainBrowserPresCtrl::EPlaybackAction playbackAction) {
-  CKXTraceScope trace(SCOPE(informationPlaybackControl));
+  CKXTraceScope trace(KX_SCOPE(informationPlaybackControl));
   unsigned int const action = static_cast<unsigned int>(playbackAction);
   trace.sendFormattedMessage(
       "Vor_FK_Audio informationPlaybackControl: Processing playbackAction = %d",
@@ -97,7 +96,7 @@ void CPAudioScriptablePlugin::onPause() {
 }
 
 void CPAudioScriptablePlugin::processCallback(char const* name, CObjectWrapper const& callback) {
-  CKXTraceScope trace(SCOPE(processCallback));
+  CKXTraceScope trace(KX_SCOPE(processCallback));
   if (callback.isNull()) {
     trace.sendFormattedMessage(
         "Vor_FK_Audio processCallback: Web-page won't be notified about '%s' because respective "

@@ -1,13 +1,11 @@
 #include "plugins/AudioRouting/CPAudioRoutingScriptablePlugin.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_AudioRouting_CPAudioRoutingScriptablePlugin, constructor,
-                       destructor, setBrowserAudio);
+#define KX_TRACE_PATH online_Fennick_AudioRouting_CPAudioRoutingScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor, setBrowserAudio);
 
 FENNICK_REGISTER_PLUGIN(CPAudioRoutingScriptablePlugin, "application/x-trv-audioroutingplugin",
                         false);
-
-#define SCOPE(method) \
-  KX_TRACE_SCOPE(online_Fennick_AudioRouting_CPAudioRoutingScriptablePlugin, method)
 
 namespace {
 
@@ -24,20 +22,20 @@ CPAudioRoutingScriptablePlugin::CPAudioRoutingScriptablePlugin(CPluginInstancePr
     : TScriptableObjectWithVersion(instance, *this, "CPAudioRoutingScriptablePlugin",
                                    CKXVersion(1, 1, 0)),
       mPresCtrlInvoker(instance, *this) {
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   registerScriptableMethod("setBrowserAudio", &CPAudioRoutingScriptablePlugin::setBrowserAudio);
   trace.sendFormattedMessage("Vor_FK_AR Constructor Address: %p completed",
                              static_cast<void*>(this));
 }
 
 CPAudioRoutingScriptablePlugin::~CPAudioRoutingScriptablePlugin() {
-  CKXTraceScope trace(SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_AR Destructor Address: %p completed",
                              static_cast<void*>(this));
 }
 
 void CPAudioRoutingScriptablePlugin::setBrowserAudio(bool audioOn) {
-  CKXTraceScope trace(SCOPE(setBrowserAudio));
+  CKXTraceScope trace(KX_SCOPE(setBrowserAudio));
   if (!mPresCtrlInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning(
         "Vor_FK_AR setBrowserPolicy: Interface cannot be called. Function has no effect.");

@@ -8,11 +8,11 @@
 #include "platform/kx/CKXTraceScopeDef.h"
 #include "platform/kx/KXTrace.h"
 
-KX_DEFINE_TRACE_SCOPE(online_Fennick_AuxinPlugin_CPAuxinHelper, method);
+#define KX_TRACE_PATH online_Fennick_AuxinPlugin_CPAuxinHelper
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, method);
 
 using namespace DMMQLMAuxiliaryInputTypes;
-
-#define HELPER_SCOPE KX_TRACE_SCOPE(online_Fennick_AuxinPlugin_CPAuxinHelper, method)
 
 namespace {
 
@@ -35,7 +35,7 @@ int asInt(unsigned int value) {
 CPAuxinHelper::~CPAuxinHelper() {}
 
 bool CPAuxinHelper::convertVector2Bitmask(TKXVector<CKXString> const& bitNumbers, CKXBuffer& mask) {
-  CKXTraceScope trace(HELPER_SCOPE);
+  CKXTraceScope trace(KX_SCOPE(method));
   unsigned int words[kMaskWords] = {};
   bool result = true;
   for (CKXString const& entry : bitNumbers) {
@@ -63,7 +63,7 @@ bool CPAuxinHelper::convertVector2Bitmask(TKXVector<CKXString> const& bitNumbers
 }
 
 bool CPAuxinHelper::convertBitmask2Vector(CKXBuffer const& mask, TKXVector<CKXString>& bitNumbers) {
-  CKXTraceScope trace(HELPER_SCOPE);
+  CKXTraceScope trace(KX_SCOPE(method));
   unsigned int words[kMaskWords] = {};
   unsigned char bytes[kMaskBytes] = {};
   mask.copyFrom(0, bytes, kMaskBytes);
@@ -218,7 +218,7 @@ bool CPAuxinHelper::makeMediaData(TKXVector<CKXString> const& resultDataMask,
   int const cells = static_cast<int>(mediaData.size());
   bool const inconsistent = cols > 0 ? (cells > 0 && cells % cols != 0) : cells > 0;
   if (inconsistent) {
-    CKXTraceScope trace(HELPER_SCOPE);
+    CKXTraceScope trace(KX_SCOPE(method));
     trace.sendFormattedError(
         "Vor_FK_AuxinPlugin CPAuxinHelper::makeMediaData error,  mediaData(size=%d) is "
         "inconsistent with resultDataMask(size=%d)",

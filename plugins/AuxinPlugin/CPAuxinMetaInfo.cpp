@@ -3,13 +3,15 @@
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/CKXTraceScopeDef.h"
 
-KX_DEFINE_TRACE_SCOPE(online_Fennick_AuxinPlugin_CErrorCodeHandler, method);
+#define KX_TRACE_PATH online_Fennick_AuxinPlugin_CErrorCodeHandler
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, method);
 
 CPAuxinMetaInfo::~CPAuxinMetaInfo() {}
 
 void CPAuxinMetaInfo::CErrorCodeHandler::addError(eErrorCode const& code, CKXString const& text) {
   if (code == NO_ERROR) return;
-  CKXTraceScope trace(KX_TRACE_SCOPE(online_Fennick_AuxinPlugin_CErrorCodeHandler, method));
+  CKXTraceScope trace(KX_SCOPE(method));
   trace.sendFormattedMessage(
       "Vor_FK_AuxinPlugin CErrorCodeHandler::addError: ErrorCode=0x%.4x, '%s'",
       static_cast<unsigned int>(code), text.c_str());

@@ -1,16 +1,15 @@
 #include "plugins/AuxinPlugin/CPAuxinScriptablePlugin.h"
 
 #include "platform/kx/KXOperatingSystem.h"
+#include "plugins/AuxinPlugin/AuxinPluginTraceScopes.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_AuxinPlugin_CPAuxinScriptablePlugin, Constructor, Destructor,
-                       Method, invokePropertyCallback);
+#define KX_TRACE_PATH online_Fennick_AuxinPlugin_CPAuxinScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, Constructor, Destructor, Method, invokePropertyCallback);
 
 char const kAuxinPluginMimeType[] = "application/x-trv-auxinplugin";
 
 FENNICK_REGISTER_PLUGIN(CPAuxinScriptablePlugin, kAuxinPluginMimeType, false);
-
-#define AUXIN_SCOPE(method) \
-  KX_TRACE_SCOPE(online_Fennick_AuxinPlugin_CPAuxinScriptablePlugin, method)
 
 using namespace DMMQLMAuxiliaryInput;
 
@@ -29,7 +28,7 @@ char const* const CPAuxinScriptablePlugin::sAppEnabledMode = "AppEnabledMode";
 CPAuxinScriptablePlugin::CPAuxinScriptablePlugin(CPluginInstanceProxy const& instance)
     : TScriptableObjectWithVersion(instance, *this, "CPAuxinScriptablePlugin",
                                    CKXVersion(6, 0, 0)) {
-  CKXTraceScope trace(AUXIN_SCOPE(Constructor));
+  CKXTraceScope trace(KX_SCOPE(Constructor));
   trace.sendFormattedMessage("Vor_FK_AuxinPlugin Constructor   Adress: 0x%p",
                              static_cast<void*>(this));
   trace.sendFormattedMessage("Vor_FK_AuxinPlugin plugin_pid = %d",
@@ -146,7 +145,7 @@ void CPAuxinScriptablePlugin::registerMethods() {
 }
 
 CPAuxinScriptablePlugin::~CPAuxinScriptablePlugin() {
-  CKXTraceScope trace(AUXIN_SCOPE(Destructor));
+  CKXTraceScope trace(KX_SCOPE(Destructor));
   trace.sendFormattedMessage("Vor_FK_AuxinPlugin Destructor  Adress: 0x%p",
                              static_cast<void*>(this));
   // The invoker tells of the disconnection once more, directly; the framework has cleared the
@@ -161,14 +160,14 @@ CPAuxinScriptablePlugin::~CPAuxinScriptablePlugin() {
 }
 
 void CPAuxinScriptablePlugin::setName(CKXString const& name) {
-  CKXTraceScope trace(AUXIN_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   mInstanceName = name;
   trace.sendFormattedMessage("Vor_FK_AuxinPlugin setName: New instance name is '%s'",
                              mInstanceName.c_str());
 }
 
 CKXString CPAuxinScriptablePlugin::getName() const {
-  CKXTraceScope trace(AUXIN_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage("Vor_FK_AuxinPlugin getName: Instance name is '%s'",
                              mInstanceName.c_str());
   return mInstanceName;
@@ -178,7 +177,7 @@ void CPAuxinScriptablePlugin::setAuxinApplicationCBData(int seqNr, CObjectWrappe
                                                         CObjectWrapper const& properties,
                                                         CErrorCodeHandler const& errors) {
   if (mRequests.find(seqNr) >= 0) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedError(
         "Vor_FK_AuxinPlugin setAuxinApplicationCBData: Error - Callback 0x%p is already set for "
         "request sequence number %d",
@@ -190,7 +189,7 @@ void CPAuxinScriptablePlugin::setAuxinApplicationCBData(int seqNr, CObjectWrappe
 
 void CPAuxinScriptablePlugin::onResponseAuxinApp(int seqNr, CObjectWrapper const& value,
                                                  CPAuxinMetaInfo::eErrorCode error) {
-  CKXTraceScope trace(AUXIN_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage(
       "Vor_FK_AuxinPlugin onResponseAuxinApp: RequestSequenceNumber=%d, errorCode=0x%.4x", seqNr,
       static_cast<unsigned int>(error));
@@ -211,7 +210,7 @@ void CPAuxinScriptablePlugin::onResponseAuxinApp(int seqNr, CObjectWrapper const
 
 void CPAuxinScriptablePlugin::responseCall(CRequestResponseCBData const& record,
                                            CObjectWrapper const& value) const {
-  CKXTraceScope trace(AUXIN_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage("Vor_FK_AuxinPlugin responseCall: response function is 0x%p",
                              static_cast<void*>(record.callback.getNPObject()));
   CObjectWrapper answer = createJSReturnObject();
@@ -231,7 +230,7 @@ void CPAuxinScriptablePlugin::requestMethodFailedForAll(unsigned int requestId,
                                                         XPB::ResultType type) {
   int const seqNr = mInvoker->getClientSequenceNr();
   {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedError(
         "Vor_FK_AuxinPlugin requestMethodFailed(SeqNr=%d) in Auxin. UpdateId: 0x%.8X, ErrType: "
         "0x%.4X",
@@ -242,7 +241,7 @@ void CPAuxinScriptablePlugin::requestMethodFailedForAll(unsigned int requestId,
 
 void CPAuxinScriptablePlugin::componentConnected() {
   {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedMessage("Vor_FK_AuxinPlugin Auxin componentConnected received");
   }
   onAppEnabledModeUpdate(true, XPB::DATA_STATE_VALID);
@@ -250,7 +249,7 @@ void CPAuxinScriptablePlugin::componentConnected() {
 
 void CPAuxinScriptablePlugin::componentDisconnected() {
   {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedMessage("Vor_FK_AuxinPlugin Auxin componentDisconnected received");
   }
   onAppEnabledModeUpdate(false, XPB::DATA_STATE_VALID);

@@ -1,14 +1,11 @@
 // Responses, attribute updates and registrations: answers reach the pending requests'
 // callbacks, attributes the properties and their registered callbacks.
 #include "platform/kx/KXTrace.h"
+#include "plugins/AuxinPlugin/AuxinPluginTraceScopes.h"
 #include "plugins/AuxinPlugin/CPAuxinHelper.h"
 #include "plugins/AuxinPlugin/CPAuxinScriptablePlugin.h"
 
-KX_DECLARE_TRACE_SCOPE(online_Fennick_AuxinPlugin_CPAuxinScriptablePlugin, Method);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_AuxinPlugin_CPAuxinScriptablePlugin, invokePropertyCallback);
-
-#define AUXIN_SCOPE(method) \
-  KX_TRACE_SCOPE(online_Fennick_AuxinPlugin_CPAuxinScriptablePlugin, method)
+#define KX_TRACE_PATH online_Fennick_AuxinPlugin_CPAuxinScriptablePlugin
 
 using namespace DMMQLMAuxiliaryInput;
 using namespace DMMQLMAuxiliaryInputTypes;
@@ -87,7 +84,7 @@ char const* CPAuxinScriptablePlugin::propertyNameOf(int attributeId) {
 void CPAuxinScriptablePlugin::setMaskAnswer(CObjectWrapper& result, char const* traceName,
                                             char const* resultWord, CKXBuffer const& mask,
                                             TKXVector<CKXString> const& mediaData) {
-  CKXTraceScope trace(AUXIN_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   TKXVector<CKXString> columns;
   bool const converted = CPAuxinHelper::convertBitmask2Vector(mask, columns);
   trace.sendFormattedMessage(
@@ -108,7 +105,7 @@ void CPAuxinScriptablePlugin::response_GetMetadata(unsigned int resultCode, int 
                                                    TKXVector<CKXString> const& mediaData) {
   int const seqNr = mInvoker->getClientSequenceNr();
   if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedMessage(
         "Vor_FK_AuxinPlugin response_GetMetadata(SeqNr=%d), resultCode: %d, numberResults: %d, "
         "resultDataMask size = %d, mediaData: %s",
@@ -127,7 +124,7 @@ void CPAuxinScriptablePlugin::response_QueryMetadata(unsigned int resultCode, un
                                                      TKXVector<CKXString> const& mediaData) {
   int const seqNr = mInvoker->getClientSequenceNr();
   if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedMessage(
         "Vor_FK_AuxinPlugin response_QueryMetadata(SeqNr=%d), resultCode: %d, queryID: %d, "
         "totalNumberResult: %d, resultDataMask size: %d, mediaData(size=%d): %s",
@@ -153,7 +150,7 @@ void CPAuxinScriptablePlugin::answerList(char const* response, unsigned int resu
                                          char const* member, TKXVector<T> const& records) {
   int const seqNr = mInvoker->getClientSequenceNr();
   if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedMessage("Vor_FK_AuxinPlugin %s(SeqNr=%d): resultCode = %d, %s", response,
                                seqNr, asInt(resultCode),
                                CPAuxinHelper::convertAuxinType2String(records).c_str());
@@ -169,7 +166,7 @@ void CPAuxinScriptablePlugin::answerListByLine(char const* response, unsigned in
                                                F traceRecord) {
   int const seqNr = mInvoker->getClientSequenceNr();
   if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedMessage("Vor_FK_AuxinPlugin %s(SeqNr=%d)", response, seqNr);
     for (int i = 0; i < static_cast<int>(records.size()); ++i) traceRecord(trace, i, records[i]);
   }
@@ -182,7 +179,7 @@ void CPAuxinScriptablePlugin::answerItem(char const* response, unsigned int resu
                                          tItem const& item) {
   int const seqNr = mInvoker->getClientSequenceNr();
   if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     traceItem(trace, response, seqNr, resultCode, item);
   }
   CObjectWrapper result = resultObject(resultCode);
@@ -199,7 +196,7 @@ void CPAuxinScriptablePlugin::answerText(char const* response, unsigned int resu
                                          char const* member, CKXString const& text) {
   int const seqNr = mInvoker->getClientSequenceNr();
   {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedMessage("Vor_FK_AuxinPlugin %s(SeqNr=%d): resultCode = %d, %s = %s",
                                response, seqNr, asInt(resultCode), member, text.c_str());
   }
@@ -223,7 +220,7 @@ void CPAuxinScriptablePlugin::response_GetCacheStatus(unsigned int resultCode, i
                                                       int remainingCapacity) {
   int const seqNr = mInvoker->getClientSequenceNr();
   {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedMessage(
         "Vor_FK_AuxinPlugin response_GetCacheStatus(SeqNr=%d): resultCode = %d, overallCapacity "
         "= %d, remainingCapacity = %d",
@@ -239,7 +236,7 @@ void CPAuxinScriptablePlugin::response_GetObject(unsigned int resultCode, bool e
                                                  CKXString const& object) {
   int const seqNr = mInvoker->getClientSequenceNr();
   {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedMessage(
         "Vor_FK_AuxinPlugin response_GetObject(SeqNr=%d): resultCode = %d, exist = %d, object = "
         "%s",
@@ -254,7 +251,7 @@ void CPAuxinScriptablePlugin::response_GetObject(unsigned int resultCode, bool e
 void CPAuxinScriptablePlugin::response_RequestResult(unsigned int resultCode) {
   int const seqNr = mInvoker->getClientSequenceNr();
   {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedMessage(
         "Vor_FK_AuxinPlugin response_RequestResult(SeqNr=%d): resultCode = %d", seqNr,
         asInt(resultCode));
@@ -302,7 +299,7 @@ void CPAuxinScriptablePlugin::response_GetChannelMetadata(unsigned int resultCod
                                                           tChannel const& channel) {
   int const seqNr = mInvoker->getClientSequenceNr();
   if (traced()) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedMessage(
         "Vor_FK_AuxinPlugin response_GetChannelMetadata(SeqNr=%d): resultCode =%d, "
         "Channel{channelID: %s, type: %d, name: %s, version: %lld, coverartLargeURI: %s, "
@@ -379,7 +376,7 @@ void CPAuxinScriptablePlugin::updateRegistrable(char const* handler, int attribu
                                                 XPB::DataStateType state) {
   if (state != XPB::DATA_STATE_VALID) {
     {
-      CKXTraceScope trace(AUXIN_SCOPE(Method));
+      CKXTraceScope trace(KX_SCOPE(Method));
       trace.sendFormattedError("Vor_FK_AuxinPlugin %s: error - DataStateType = %d", handler,
                                static_cast<int>(state));
     }
@@ -395,7 +392,7 @@ void CPAuxinScriptablePlugin::setPropertyOnly(char const* handler, int attribute
   CObjectWrapper property = createJSReturnObject();
   if (state != XPB::DATA_STATE_VALID) {
     {
-      CKXTraceScope trace(AUXIN_SCOPE(Method));
+      CKXTraceScope trace(KX_SCOPE(Method));
       trace.sendFormattedError("Vor_FK_AuxinPlugin %s: error - DataStateType = %d", handler,
                                static_cast<int>(state));
     }
@@ -425,7 +422,7 @@ void CPAuxinScriptablePlugin::onDownloadStatus_Update(tDownloadStatus const& val
   CObjectWrapper object;
   if (state == XPB::DATA_STATE_VALID) {
     {
-      CKXTraceScope trace(AUXIN_SCOPE(Method));
+      CKXTraceScope trace(KX_SCOPE(Method));
       trace.sendFormattedMessage(
           "Vor_FK_AuxinPlugin onDownloadStatus_Update: itemID=%s, status=%d, progress=%d, "
           "amountLoaded=%d, amountTotal=%d, amountPlaybackReached=%d, errorCode=%d",
@@ -452,7 +449,7 @@ void CPAuxinScriptablePlugin::onCurrentAudioFileInfo_Update(tAudioFileInfo const
   CObjectWrapper object;
   if (state == XPB::DATA_STATE_VALID) {
     if (traced()) {
-      CKXTraceScope trace(AUXIN_SCOPE(Method));
+      CKXTraceScope trace(KX_SCOPE(Method));
       tItem const& item = value.itemInfo;
       trace.sendFormattedMessage(
           "Vor_FK_AuxinPlugin onCurrentAudioFileInfo_Update: itemID=%s, contentType=%d, "
@@ -478,7 +475,7 @@ void CPAuxinScriptablePlugin::onPlayerStatus_Update(ePlayerStatus value, XPB::Da
   CObjectWrapper object;
   if (state == XPB::DATA_STATE_VALID) {
     {
-      CKXTraceScope trace(AUXIN_SCOPE(Method));
+      CKXTraceScope trace(KX_SCOPE(Method));
       trace.sendFormattedMessage("Vor_FK_AuxinPlugin onPlayerStatus_Update: PlayerStatus=%d",
                                  asInt(value));
     }
@@ -494,7 +491,7 @@ void CPAuxinScriptablePlugin::setNumberProperty(char const* handler, int attribu
                                                 XPB::DataStateType state) {
   CObjectWrapper object;
   if (state == XPB::DATA_STATE_VALID) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedMessage("Vor_FK_AuxinPlugin %s: %s=%d", handler, member,
                                static_cast<int>(value));
     object = createJSReturnObject();
@@ -519,7 +516,7 @@ void CPAuxinScriptablePlugin::onCombiListMode_Update(tCombiListMode const& value
                                                      XPB::DataStateType state) {
   CObjectWrapper object;
   if (state == XPB::DATA_STATE_VALID) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedMessage(
         "Vor_FK_AuxinPlugin onCombiListMode_Update: combilistMode=%d, combilistModeLUM=%d",
         asInt(value.combilistMode), asInt(value.combilistModeLUM));
@@ -541,7 +538,7 @@ void CPAuxinScriptablePlugin::onFingerprintStatus_Update(unsigned int value,
 }
 
 void CPAuxinScriptablePlugin::onAppEnabledModeUpdate(bool mode, XPB::DataStateType state) {
-  CKXTraceScope trace(AUXIN_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedError(
         "Vor_FK_AuxinPlugin CPAuxinScriptablePlugin onAppEnabledModeUpdate: error - "
@@ -570,7 +567,7 @@ void CPAuxinScriptablePlugin::onAppEnabledModeUpdate(bool mode, XPB::DataStateTy
 void CPAuxinScriptablePlugin::onAttributeUpdateAuxinApp(int attributeId,
                                                         CObjectWrapper const& value,
                                                         CPAuxinMetaInfo::eErrorCode error) {
-  CKXTraceScope trace(AUXIN_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const index = mAttributes.find(attributeId);
   if (index >= 0 && !mAttributes[index].second.empty()) {
     // A copy: callbacks that register or unregister do not change this delivery, and the
@@ -604,7 +601,7 @@ void CPAuxinScriptablePlugin::onAttributeUpdateAuxinApp(int attributeId,
 
 void CPAuxinScriptablePlugin::atributeCBCall(CAttributeCBData& registration,
                                              CObjectWrapper const& value) {
-  CKXTraceScope trace(AUXIN_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const mask = registration.errors.getErrorsMask();
   trace.sendFormattedMessage(
       "Vor_FK_AuxinPlugin atributeCBCall: attributeId=0x%.8x, error = 0x%.4x, response function "
@@ -640,7 +637,7 @@ void CPAuxinScriptablePlugin::setPluginPropertyValue(int attributeId, CObjectWra
   property["errorCode"] = errorCode;
   char const* name = propertyNameOf(attributeId);
   if (name == nullptr) {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedError(
         "Vor_FK_AuxinPlugin setPluginPropertyValue: Unknown attribute id = 0x%.8x",
         static_cast<unsigned int>(attributeId));
@@ -651,7 +648,7 @@ void CPAuxinScriptablePlugin::setPluginPropertyValue(int attributeId, CObjectWra
 
 bool CPAuxinScriptablePlugin::invokePropertyCallback(CObjectWrapper const& callback,
                                                      char const* propertyName) {
-  CKXTraceScope trace(AUXIN_SCOPE(invokePropertyCallback));
+  CKXTraceScope trace(KX_SCOPE(invokePropertyCallback));
   CObjectWrapper const self(getInstance(), getNPObject());
   CObjectWrapper property;
   CObjectWrapper result;
@@ -676,7 +673,7 @@ int CPAuxinScriptablePlugin::registerAttribute(char const* member, int attribute
                                                char const* propertyName,
                                                CObjectWrapper const& callback,
                                                CObjectWrapper const& userData) {
-  CKXTraceScope trace(AUXIN_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage("Vor_FK_AuxinPlugin %s: CallbackFunction is 0x%p, UserData=0x%p",
                              member, static_cast<void*>(callback.getNPObject()),
                              static_cast<void*>(userData.getNPObject()));
@@ -699,7 +696,7 @@ int CPAuxinScriptablePlugin::registerAttribute(char const* member, int attribute
 void CPAuxinScriptablePlugin::registerAttributeCBData(int attributeId, int handle,
                                                       CObjectWrapper const& callback,
                                                       CObjectWrapper const& userData) {
-  CKXTraceScope trace(AUXIN_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   CAttributeCBData const registration(attributeId, callback, userData, handle);
   int const index = mAttributes.find(attributeId);
   if (index >= 0) {
@@ -723,14 +720,14 @@ void CPAuxinScriptablePlugin::registerAttributeCBData(int attributeId, int handl
 
 void CPAuxinScriptablePlugin::unregisterAttribute(char const* member, int attributeId, int handle) {
   {
-    CKXTraceScope trace(AUXIN_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedMessage("Vor_FK_AuxinPlugin %s: RegisterHandle = %d", member, handle);
   }
   unregisterAttributeCBData(attributeId, handle);
 }
 
 void CPAuxinScriptablePlugin::unregisterAttributeCBData(int attributeId, int handle) {
-  CKXTraceScope trace(AUXIN_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   unsigned int const id = static_cast<unsigned int>(attributeId);
   int const index = mAttributes.find(attributeId);
   if (index < 0) {

@@ -11,10 +11,11 @@
 #include "containers/TKXSortedVector.h"
 #include "interfaces/vehicle/DCDataComTypesImpl.h"
 #include "platform/kx/KXTrace.h"
+#include "plugins/AuxinPlugin/AuxinPluginTraceScopes.h"
 #include "plugins/AuxinPlugin/CPAuxinHelper.h"
 #include "plugins/AuxinPlugin/CPAuxinScriptablePlugin.h"
 
-KX_DECLARE_TRACE_SCOPE(online_Fennick_AuxinPlugin_CPAuxinScriptablePlugin, Method);
+#define KX_TRACE_PATH online_Fennick_AuxinPlugin_CPAuxinScriptablePlugin
 
 using namespace DMMQLMAuxiliaryInputTypes;
 typedef CPAuxinScriptablePlugin::Proxy Proxy;
@@ -110,7 +111,7 @@ class CPAuxinScriptablePlugin::CRequestCall {
         mMember(member),
         mCallback(callback),
         mProperties(properties),
-        mTrace(KX_TRACE_SCOPE(online_Fennick_AuxinPlugin_CPAuxinScriptablePlugin, Method)) {
+        mTrace(KX_SCOPE(Method)) {
     mTrace.sendFormattedMessage("Vor_FK_AuxinPlugin %s: CallbackFunction is 0x%p", mMember,
                                 static_cast<void*>(mCallback.getNPObject()));
     mConnected = plugin.mInvoker->ensureXPBConnected();

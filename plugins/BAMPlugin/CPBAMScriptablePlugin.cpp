@@ -1,11 +1,12 @@
 #include "plugins/BAMPlugin/CPBAMScriptablePlugin.h"
 
 #include "common/FixedPaths/FixedPaths.h"
-#include "plugins/BAMPlugin/BAMSupport.h"
+#include "plugins/BAMPlugin/BAMPluginTraceScopes.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_BAMPlugin_CPBAMScriptablePlugin, Constructor, Destructor,
-                       Method, informationApplicationDownload, onTransferSetUpdate,
-                       processTransferSet);
+#define KX_TRACE_PATH online_Fennick_BAMPlugin_CPBAMScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, Constructor, Destructor, Method,
+                       informationApplicationDownload, onTransferSetUpdate, processTransferSet);
 FENNICK_REGISTER_PLUGIN(CPBAMScriptablePlugin, "application/x-trv-bamplugin", false);
 
 namespace {
@@ -48,7 +49,7 @@ CPBAMScriptablePlugin::CPBAMScriptablePlugin(CPluginInstanceProxy const& instanc
       mRdcInvoker(new CRdcInvoker(instance, *this)),
       mPresCtrlInvoker(new CPresCtrlInvoker(instance, *this)),
       mDummInvoker(new CDummInvoker(instance, *this)) {
-  CKXTraceScope trace(BAM_SCOPE(Constructor));
+  CKXTraceScope trace(KX_SCOPE(Constructor));
   trace.sendFormattedMessage("Vor_FK_BAM Constructor Adress: 0x%p", static_cast<void*>(this));
   mRdcInvoker->on<&CSPRdcXPBProxy::responseInstallApplication>(
       &CPBAMScriptablePlugin::response_InstallApplication);
@@ -113,7 +114,7 @@ CPBAMScriptablePlugin::CPBAMScriptablePlugin(CPluginInstanceProxy const& instanc
 }
 
 CPBAMScriptablePlugin::~CPBAMScriptablePlugin() {
-  CKXTraceScope trace(BAM_SCOPE(Destructor));
+  CKXTraceScope trace(KX_SCOPE(Destructor));
   trace.sendFormattedMessage("Vor_FK_BAM Destructor Adress: 0x%p", static_cast<void*>(this));
   mRdcInvoker.reset();
   mFennickInvoker.reset();
@@ -129,7 +130,7 @@ void CPBAMScriptablePlugin::installApplication(CKXString const& url, CKXString c
                                                CKXString const& version, bool isMain,
                                                CKXString const& hash, CObjectWrapper const& ok,
                                                CObjectWrapper const& err) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   if (!mMainAppPathNotified) {
     // Read from the cache when a main app's installation succeeds.
     mRdcInvoker->setNotification(SPRdc::UPD_ID_NewMainApplicationPathAvailable);
@@ -160,7 +161,7 @@ void CPBAMScriptablePlugin::installApplication(CKXString const& url, CKXString c
                                                CKXString const& version, CKXString const& hash,
                                                CObjectWrapper const& ok,
                                                CObjectWrapper const& err) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage(
       "Vor_FK_BAM overloaded request_installApplication(), no [isMain] parameter");
   installApplication(url, id, version, false, hash, ok, err);
@@ -170,7 +171,7 @@ void CPBAMScriptablePlugin::installApplication(CKXString const& url, CKXString c
                                                CKXString const& version, bool isMain,
                                                CObjectWrapper const& ok,
                                                CObjectWrapper const& err) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage(
       "Vor_FK_BAM overloaded request_installApplication(), no [hash] parameter");
   installApplication(url, id, version, isMain, CKXString(), ok, err);
@@ -179,14 +180,14 @@ void CPBAMScriptablePlugin::installApplication(CKXString const& url, CKXString c
 void CPBAMScriptablePlugin::installApplication(CKXString const& url, CKXString const& id,
                                                CKXString const& version, CObjectWrapper const& ok,
                                                CObjectWrapper const& err) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage(
       "Vor_FK_BAM overloaded request_installApplication(), no [hash][isMain] parameters");
   installApplication(url, id, version, false, CKXString(), ok, err);
 }
 
 void CPBAMScriptablePlugin::getInstalledApps(CObjectWrapper const& ok, CObjectWrapper const& err) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage(
       "Vor_FK_BAM request_getInstalledApps(): successCallback=0x%p, errorCallback=0x%p",
       address(ok), address(err));
@@ -206,7 +207,7 @@ void CPBAMScriptablePlugin::isAppInstalledOnLocalFileSystem(CKXString const& app
                                                             CKXString const& version,
                                                             CObjectWrapper const& ok,
                                                             CObjectWrapper const& err) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage(
       "Vor_FK_BAM request_isAppInstalledOnLocalFileSystem(): appId=%s, version=%s, "
       "successCallback=0x%p, errorCallback=0x%p",
@@ -226,7 +227,7 @@ void CPBAMScriptablePlugin::isAppInstalledOnLocalFileSystem(CKXString const& app
 
 void CPBAMScriptablePlugin::getLocalAppUrl(CKXString const& appId, CKXString const& version,
                                            CObjectWrapper const& ok, CObjectWrapper const& err) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage(
       "Vor_FK_BAM request_getLocalAppUrl(): appId=%s, version=%s, successCallback=0x%p, "
       "errorCallback=0x%p",
@@ -244,7 +245,7 @@ void CPBAMScriptablePlugin::getLocalAppUrl(CKXString const& appId, CKXString con
 
 void CPBAMScriptablePlugin::storeAppList(CKXString const& appList, CObjectWrapper const& ok,
                                          CObjectWrapper const& err) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   // The text's bytes and its NUL.
   unsigned int const size = appList.getByteLength() + 1;
   trace.sendFormattedMessage(
@@ -264,7 +265,7 @@ void CPBAMScriptablePlugin::storeAppList(CKXString const& appList, CObjectWrappe
 }
 
 void CPBAMScriptablePlugin::readAppList(CObjectWrapper const& ok, CObjectWrapper const& err) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage(
       "Vor_FK_BAM request_readAppList(): successCallback=0x%p, errorCallback=0x%p", address(ok),
       address(err));
@@ -281,7 +282,7 @@ void CPBAMScriptablePlugin::readAppList(CObjectWrapper const& ok, CObjectWrapper
 
 void CPBAMScriptablePlugin::removeApplication(CKXString const& id, CKXString const& version,
                                               CObjectWrapper const& ok, CObjectWrapper const& err) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage(
       "Vor_FK_BAM request_removeApplication(): id=%s, version=%s, successCallback=0x%p, "
       "errorCallback=0x%p",
@@ -301,7 +302,7 @@ void CPBAMScriptablePlugin::removeApplication(CKXString const& id, CKXString con
 
 void CPBAMScriptablePlugin::removeAllApplications(CObjectWrapper const& ok,
                                                   CObjectWrapper const& err) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage(
       "Vor_FK_BAM request_removeAllApplications(): successCallback=0x%p, errorCallback=0x%p",
       address(ok), address(err));
@@ -319,7 +320,7 @@ void CPBAMScriptablePlugin::removeAllApplications(CObjectWrapper const& ok,
 
 void CPBAMScriptablePlugin::getSurfaceID(CKXString const& appId, CObjectWrapper const& ok,
                                          CObjectWrapper const& err) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage(
       "Vor_FK_BAM request_getSurfaceID(): appId=<%s>, successCallback=0x%p, errorCallback=0x%p",
       appId.c_str(), address(ok), address(err));
@@ -337,7 +338,7 @@ void CPBAMScriptablePlugin::getSurfaceID(CKXString const& appId, CObjectWrapper 
 
 void CPBAMScriptablePlugin::setApplicationCBData(int sequenceNr, CObjectWrapper const& ok,
                                                  CObjectWrapper const& err, int kind) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   if (!mCallbackData.insert(sequenceNr, CCallbackData(ok, err, kind))) {
     trace.sendFormattedError(
         "Vor_FK_BAM setApplicationCBData: Error - Callback 0x%p is already set for request "
@@ -349,7 +350,7 @@ void CPBAMScriptablePlugin::setApplicationCBData(int sequenceNr, CObjectWrapper 
 
 void CPBAMScriptablePlugin::response2WebApp(int sequenceNr, CObjectWrapper const& data,
                                             bool success, int errorCode) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage(
       "Vor_FK_BAM response2WebApp(): SeqNr=%d, data = 0x%p, success=%d, errorCode=0x%.4x",
       sequenceNr, address(data), success ? 1 : 0,
@@ -374,7 +375,7 @@ void CPBAMScriptablePlugin::response2WebApp(int sequenceNr, CObjectWrapper const
 
 void CPBAMScriptablePlugin::responseSuccessCall(CObjectWrapper const& ok,
                                                 CObjectWrapper const& data) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage("Vor_FK_BAM responseSuccessCall(): response function is 0x%p",
                              address(ok));
   if (ok.isNull()) {
@@ -387,7 +388,7 @@ void CPBAMScriptablePlugin::responseSuccessCall(CObjectWrapper const& ok,
 }
 
 void CPBAMScriptablePlugin::responseErrorCall(CObjectWrapper const& err, int errorCode) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage("Vor_FK_BAM responseErrorCall(): response function is 0x%p",
                              address(err));
   CPluginInstanceProxy const guard(getInstance());
@@ -405,7 +406,7 @@ void CPBAMScriptablePlugin::responseErrorCall(CObjectWrapper const& err, int err
 
 bool CPBAMScriptablePlugin::getCallbackDataBySeqNumber(CCallbackData& record,
                                                        int sequenceNr) const {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage("Vor_FK_BAM getCallbackDataBySeqNumber(): SeqNr=%d", sequenceNr);
   int const index = mCallbackData.find(sequenceNr);
   if (index < 0) {
@@ -420,7 +421,7 @@ bool CPBAMScriptablePlugin::getCallbackDataBySeqNumber(CCallbackData& record,
 }
 
 void CPBAMScriptablePlugin::response_InstallApplication(bool success) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const sequenceNr = mRdcInvoker->getClientSequenceNr();
   trace.sendFormattedMessage("Vor_FK_BAM response_InstallApplication(): success=%d",
                              success ? 1 : 0);
@@ -459,7 +460,7 @@ void CPBAMScriptablePlugin::response_InstallApplication(bool success) {
 
 void CPBAMScriptablePlugin::response_GetInstalledApplicationsList(
     TKXVector<SPRdc::ApplicationInfo> const& apps, bool success) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const sequenceNr = mRdcInvoker->getClientSequenceNr();
   trace.sendFormattedMessage(
       "Vor_FK_BAM response_GetInstalledApplicationsList(): success=%d, applicationList.size=%d",
@@ -490,7 +491,7 @@ void CPBAMScriptablePlugin::response_GetInstalledApplicationsList(
 }
 
 void CPBAMScriptablePlugin::response_GetLocalAppUrl(CKXString const& url, bool success) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const sequenceNr = mRdcInvoker->getClientSequenceNr();
   trace.sendFormattedMessage("Vor_FK_BAM response_GetLocalAppUrl(): success=%d, url=%s",
                              success ? 1 : 0, url.c_str());
@@ -515,7 +516,7 @@ void CPBAMScriptablePlugin::response_GetLocalAppUrl(CKXString const& url, bool s
 }
 
 void CPBAMScriptablePlugin::response_StoreAppList(bool success) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const sequenceNr = mRdcInvoker->getClientSequenceNr();
   trace.sendFormattedMessage("Vor_FK_BAM response_StoreAppList(): success=%d", success ? 1 : 0);
   if (!success) {
@@ -526,7 +527,7 @@ void CPBAMScriptablePlugin::response_StoreAppList(bool success) {
 }
 
 void CPBAMScriptablePlugin::response_ReadAppList(CKXBuffer const& appList, bool success) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const sequenceNr = mRdcInvoker->getClientSequenceNr();
   trace.sendFormattedMessage("Vor_FK_BAM response_ReadAppList(): success=%d", success ? 1 : 0);
   if (!success) {
@@ -558,7 +559,7 @@ void CPBAMScriptablePlugin::response_ReadAppList(CKXBuffer const& appList, bool 
 }
 
 void CPBAMScriptablePlugin::response_CleanUpApps(bool success) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const sequenceNr = mRdcInvoker->getClientSequenceNr();
   trace.sendFormattedMessage("Vor_FK_BAM response_CleanUpApps(): success=%d", success ? 1 : 0);
   if (!success) {
@@ -570,7 +571,7 @@ void CPBAMScriptablePlugin::response_CleanUpApps(bool success) {
 
 void CPBAMScriptablePlugin::response_GetSurfaceId(unsigned int surfaceId,
                                                   SPMainBrowserPresCtrl::EGetSurfaceIdError error) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const sequenceNr = mPresCtrlInvoker->getClientSequenceNr();
   unsigned int const errorValue = static_cast<unsigned int>(error);
   trace.sendFormattedMessage("Vor_FK_BAM response_GetSurfaceId(): surfaceId=%d, errorCode=%d",
@@ -601,7 +602,7 @@ void CPBAMScriptablePlugin::response_GetSurfaceId(unsigned int surfaceId,
 
 void CPBAMScriptablePlugin::requestRDCMethodFailedForAll(unsigned int requestId,
                                                          XPB::ResultType result) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const sequenceNr = mRdcInvoker->getClientSequenceNr();
   trace.sendFormattedError(
       "Vor_FK_BAM requestRDCMethodFailed(SeqNr=%d) in BAM plugin. UpdateId: 0x%.8X, errType: "
@@ -612,7 +613,7 @@ void CPBAMScriptablePlugin::requestRDCMethodFailedForAll(unsigned int requestId,
 
 void CPBAMScriptablePlugin::requestBPCMethodFailedForAll(unsigned int requestId,
                                                          XPB::ResultType result) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const sequenceNr = mPresCtrlInvoker->getClientSequenceNr();
   trace.sendFormattedError(
       "Vor_FK_BAM requestBPCMethodFailed(SeqNr=%d) in BAM plugin. UpdateId: 0x%.8X, errType: "
@@ -623,7 +624,7 @@ void CPBAMScriptablePlugin::requestBPCMethodFailedForAll(unsigned int requestId,
 
 void CPBAMScriptablePlugin::informationApplicationDownload(CKXString const& appId,
                                                            unsigned short downloadId) {
-  CKXTraceScope trace(BAM_SCOPE(informationApplicationDownload));
+  CKXTraceScope trace(KX_SCOPE(informationApplicationDownload));
   trace.sendFormattedMessage(
       "Vor_FK_BAM informationApplicationDownload: ApplicationId=%s, DownloadId=%u", appId.c_str(),
       static_cast<unsigned int>(downloadId));
@@ -642,7 +643,7 @@ void CPBAMScriptablePlugin::informationApplicationDownload(CKXString const& appI
 
 void CPBAMScriptablePlugin::onTransferSetUpdate(TKXVector<DConnTRVDUMM::STransfer> const& transfers,
                                                 XPB::DataStateType state) {
-  CKXTraceScope trace(BAM_SCOPE(onTransferSetUpdate));
+  CKXTraceScope trace(KX_SCOPE(onTransferSetUpdate));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_BAM onTransferSetUpdate: Value of TransferSet is invalid");
     return;
@@ -654,7 +655,7 @@ void CPBAMScriptablePlugin::onTransferSetUpdate(TKXVector<DConnTRVDUMM::STransfe
 
 void CPBAMScriptablePlugin::processTransferSet(
     TKXVector<DConnTRVDUMM::STransfer> const& transfers) {
-  CKXTraceScope trace(BAM_SCOPE(processTransferSet));
+  CKXTraceScope trace(KX_SCOPE(processTransferSet));
   CPluginInstanceProxy const guard(getInstance());
   for (size_t k = 0; k < transfers.size(); ++k) {
     DConnTRVDUMM::STransfer const& transfer = transfers[k];
@@ -715,7 +716,7 @@ void CPBAMScriptablePlugin::processTransferSet(
 }
 
 void CPBAMScriptablePlugin::onReadyUpdate(bool value, XPB::DataStateType state) {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_BAM onReadyUpdate: Value of Ready is invalid");
     return;

@@ -9,8 +9,10 @@
 #include "platform/kx/CKXFileHandle.h"
 #include "platform/kx/KXFileOperations.h"
 #include "platform/kx/KXOperatingSystem.h"
-#include "plugins/BAMPlugin/BAMSupport.h"
+#include "plugins/BAMPlugin/BAMPluginTraceScopes.h"
 #include "plugins/BAMPlugin/CPBAMScriptablePlugin.h"
+
+#define KX_TRACE_PATH online_Fennick_BAMPlugin_CPBAMScriptablePlugin
 
 namespace {
 
@@ -38,7 +40,7 @@ class CUsedSpaceCounter : public ISandboxTreeVisitor {
   }
 
   void leftOut(CKXString const& realPath, int error) override {
-    CKXTraceScope trace(BAM_SCOPE(Method));
+    CKXTraceScope trace(KX_SCOPE(Method));
     trace.sendFormattedWarning(
         "Vor_FK_BAM getAppDiskSpace(): \"%s\" could not be opened (ErrorCode=%d); it is left out "
         "of the count",
@@ -52,7 +54,7 @@ class CUsedSpaceCounter : public ISandboxTreeVisitor {
 }  // namespace
 
 CKXString CPBAMScriptablePlugin::getMainAppUrl() {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage("Vor_FK_BAM getMainAppUrl(): read file (\"%s\")", sMainAppFilePath);
   CKXFileStatus status;
   if (!KXFileOperations::getFileStatus(sMainAppFilePath, status)) {
@@ -116,7 +118,7 @@ CKXString CPBAMScriptablePlugin::getMainAppUrl() {
 }
 
 CObjectWrapper CPBAMScriptablePlugin::getAppDiskSpace() {
-  CKXTraceScope trace(BAM_SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   CKXString const root(FixedPaths::APP_STORAGE_ROOT);
   long long available = 0;
   long long limit = 0;

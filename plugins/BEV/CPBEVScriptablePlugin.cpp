@@ -1,20 +1,18 @@
 #include "plugins/BEV/CPBEVScriptablePlugin.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_BEV_CPBEVScriptablePlugin, constructor, destructor,
-                       GetCarType, GetBatteryCharge, GetVehicleMass, GetEngineSpeed,
-                       GetEngineTemperature, GetGear, GetInjectionVolume, GetSpeed, GetClutch,
-                       GetDirectionMecca, GetTyreTemperature, GetTyrePressure, GetInsideTemperature,
+#define KX_TRACE_PATH online_Fennick_BEV_CPBEVScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor, GetCarType, GetBatteryCharge,
+                       GetVehicleMass, GetEngineSpeed, GetEngineTemperature, GetGear,
+                       GetInjectionVolume, GetSpeed, GetClutch, GetDirectionMecca,
+                       GetTyreTemperature, GetTyrePressure, GetInsideTemperature,
                        GetOutsideTemperature, GetGpsData, GetServiceInquiry, GetTankRange,
-                       GetRoadGradient);
-KX_DEFINE_TRACE_SCOPES(online_Fennick_BEV_CPBEVScriptablePlugin, createTrafficSignObject,
-                       GetAcceleration, onVehicleDynamicHistoryUpdate, GetConsumptionHistory,
-                       getVIN);
+                       GetRoadGradient, createTrafficSignObject, GetAcceleration,
+                       onVehicleDynamicHistoryUpdate, GetConsumptionHistory, getVIN);
 
 char const kBEVPluginMimeType[] = "application/x-trv-bevplugin";
 
 FENNICK_REGISTER_PLUGIN(CPBEVScriptablePlugin, kBEVPluginMimeType, false);
-
-#define SCOPE(method) KX_TRACE_SCOPE(online_Fennick_BEV_CPBEVScriptablePlugin, method)
 
 namespace {
 
@@ -111,65 +109,66 @@ typedef unsigned char u8;
 typedef unsigned short u16;
 
 SScalarGetter<u16, double> const kSpeed = {
-    {SCOPE(GetSpeed), F::UPD_ID_SpeedIndicator, 4095, ENoValue::NULL_MEMBER, "speed"},
+    {KX_SCOPE(GetSpeed), F::UPD_ID_SpeedIndicator, 4095, ENoValue::NULL_MEMBER, "speed"},
     [](u16 raw) { return raw / 10.0; },
     {"Vor_FK_BEV GetSpeed: SpeedIndicator attribute is invalid",
      "Vor_FK_BEV GetSpeed: SpeedIndicator=%u"}};
 SScalarGetter<u8, int> const kGear = {
-    {SCOPE(GetGear), F::UPD_ID_Gear, 15, ENoValue::NULL_MEMBER, "gear"},
+    {KX_SCOPE(GetGear), F::UPD_ID_Gear, 15, ENoValue::NULL_MEMBER, "gear"},
     &asInteger<u8>,
     {"Vor_FK_BEV GetGear: Gear attribute is invalid"}};
 SScalarGetter<u16, double> const kRoadGradient = {
-    {SCOPE(GetRoadGradient), F::UPD_ID_GradientRoadway, 4095, ENoValue::NULL_MEMBER, "gradient"},
+    {KX_SCOPE(GetRoadGradient), F::UPD_ID_GradientRoadway, 4095, ENoValue::NULL_MEMBER, "gradient"},
     [](u16 raw) { return raw / 20.0 - 64.0; },
     {"Vor_FK_BEV GetRoadGradient: RoadGradient attribute is invalid"}};
 SScalarGetter<u8, int> const kCarType = {
-    {SCOPE(GetCarType), F::UPD_ID_CarTypeBody, 255, ENoValue::NULL_OBJECT, "carType"},
+    {KX_SCOPE(GetCarType), F::UPD_ID_CarTypeBody, 255, ENoValue::NULL_OBJECT, "carType"},
     &asInteger<u8>,
     {"Vor_FK_BEV GetCarType: CarTypeBody value is invalid", "Vor_FK_BEV GetCarType: carType = %u"}};
 SScalarGetter<u16, int> const kEngineSpeed = {
-    {SCOPE(GetEngineSpeed), F::UPD_ID_EngineSpeed, 65535, ENoValue::NULL_MEMBER, "speed"},
+    {KX_SCOPE(GetEngineSpeed), F::UPD_ID_EngineSpeed, 65535, ENoValue::NULL_MEMBER, "speed"},
     [](u16 raw) { return raw >> 2; },
     {"Vor_FK_BEV GetEngineSpeed: EngineSpeed attribute is invalid", nullptr,
      "Vor_FK_BEV GetEngineSpeed: EngineSpeed value is invalid",
      "Vor_FK_BEV GetEngineSpeed: EngineSpeed is %d"}};
 SScalarGetter<u16, int> const kVehicleMass = {
-    {SCOPE(GetVehicleMass), F::UPD_ID_VehicleMass, 4095, ENoValue::NULL_MEMBER, "weight"},
+    {KX_SCOPE(GetVehicleMass), F::UPD_ID_VehicleMass, 4095, ENoValue::NULL_MEMBER, "weight"},
     [](u16 raw) { return raw * 20; },
     {"Vor_FK_BEV GetVehicleMass: VehicleMass attribute is invalid", nullptr,
      "Vor_FK_BEV GetVehicleMass: VehicleMass value is invalid",
      "Vor_FK_BEV GetVehicleMass: VehicleMass is %d"}};
 SScalarGetter<u8, double> const kDirectionMecca = {
-    {SCOPE(GetDirectionMecca), F::UPD_ID_DirectionMecca, 0, ENoValue::NONE, "angle"},
+    {KX_SCOPE(GetDirectionMecca), F::UPD_ID_DirectionMecca, 0, ENoValue::NONE, "angle"},
     [](u8 raw) { return raw * kTurnPerByte; },
     {"Vor_FK_BEV GetDirectionMecca: DirectionMecca attribute is invalid", nullptr, nullptr,
      "Vor_FK_BEV GetDirectionMecca: Angle is %lf"}};
 SScalarGetter<u8, double> const kInsideTemperature = {
-    {SCOPE(GetInsideTemperature), F::UPD_ID_InsideTemperature, 255, ENoValue::NULL_MEMBER,
+    {KX_SCOPE(GetInsideTemperature), F::UPD_ID_InsideTemperature, 255, ENoValue::NULL_MEMBER,
      "temperature"},
     [](u8 raw) { return raw * 0.1667; },
     {"Vor_FK_BEV GetInsideTemperature: InsideTemperature attribute is invalid", nullptr,
      "Vor_FK_BEV GetInsideTemperature: InsideTemperature value is invalid",
      "Vor_FK_BEV GetInsideTemperature: InsideTemperature is %lf"}};
 SScalarGetter<u8, double> const kOutsideTemperature = {
-    {SCOPE(GetOutsideTemperature), F::UPD_ID_OutsideTemperature, 255, ENoValue::NULL_MEMBER,
+    {KX_SCOPE(GetOutsideTemperature), F::UPD_ID_OutsideTemperature, 255, ENoValue::NULL_MEMBER,
      "temperature"},
     [](u8 raw) { return raw * 0.5 - 40.0; },
     {"Vor_FK_BEV GetOutsideTemperature: OutsideTemperature attribute is invalid", nullptr,
      "Vor_FK_BEV GetOutsideTemperature: OutsideTemperature value is invalid",
      "Vor_FK_BEV GetOutsideTemperature: OutsideTemperature is %lf"}};
 SScalarGetter<u16, int> const kInjectionVolume = {
-    {SCOPE(GetInjectionVolume), F::UPD_ID_InjectionVolume, 65535, ENoValue::NULL_MEMBER,
+    {KX_SCOPE(GetInjectionVolume), F::UPD_ID_InjectionVolume, 65535, ENoValue::NULL_MEMBER,
      "injectionVolume"},
     &asInteger<u16>,
     {"Vor_FK_BEV GetInjectionVolume: InjectionVolume attribute is invalid",
      "Vor_FK_BEV GetInjectionVolume: InjectionVolume=%u"}};
 SScalarGetter<u8, int> const kClutch = {
-    {SCOPE(GetClutch), F::UPD_ID_Clutch, 3, ENoValue::NULL_MEMBER, "clutch"},
+    {KX_SCOPE(GetClutch), F::UPD_ID_Clutch, 3, ENoValue::NULL_MEMBER, "clutch"},
     &asInteger<u8>,
     {"Vor_FK_BEV GetClutch: Clutch attribute is invalid", "Vor_FK_BEV GetClutch: Clutch=%u"}};
 SScalarGetter<u8, int> const kBatteryCharge = {
-    {SCOPE(GetBatteryCharge), F::UPD_ID_BatteryCharge, 255, ENoValue::NULL_MEMBER, "batteryCharge"},
+    {KX_SCOPE(GetBatteryCharge), F::UPD_ID_BatteryCharge, 255, ENoValue::NULL_MEMBER,
+     "batteryCharge"},
     &asInteger<u8>,
     {"Vor_FK_BEV GetBatteryCharge: BatteryCharge value is invalid",
      "Vor_FK_BEV GetBatteryCharge: batteryCharge = %u"}};
@@ -209,13 +208,13 @@ CPBEVScriptablePlugin::CPBEVScriptablePlugin(CPluginInstanceProxy const& instanc
   registerScriptableMethod("GetServiceInquiry", &CPBEVScriptablePlugin::GetServiceInquiry);
   registerScriptableMethod("GetTankRange", &CPBEVScriptablePlugin::GetTankRange);
   registerScriptableMethod("GetRoadGradient", &CPBEVScriptablePlugin::GetRoadGradient);
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   trace.sendFormattedMessage("Vor_FK_BEV Constructor adress: %p completed",
                              static_cast<void*>(this));
 }
 
 CPBEVScriptablePlugin::~CPBEVScriptablePlugin() {
-  CKXTraceScope trace(SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_BEV Destructor adress: %p completed",
                              static_cast<void*>(this));
 }
@@ -401,7 +400,7 @@ CObjectWrapper CPBEVScriptablePlugin::GetBatteryCharge() {
 }
 
 CObjectWrapper CPBEVScriptablePlugin::GetAcceleration() {
-  CKXTraceScope trace(SCOPE(GetAcceleration));
+  CKXTraceScope trace(KX_SCOPE(GetAcceleration));
   unsigned short longitudinal = 0;
   unsigned short lateral = 0;
   if (!readAcceleration(
@@ -419,7 +418,7 @@ CObjectWrapper CPBEVScriptablePlugin::GetAcceleration() {
 }
 
 CObjectWrapper CPBEVScriptablePlugin::GetTyrePressure() {
-  CKXTraceScope trace(SCOPE(GetTyrePressure));
+  CKXTraceScope trace(KX_SCOPE(GetTyrePressure));
   unsigned char unit = 0;
   F::tTyreValues pressure;
   if (!readOrWarn(trace, F::UPD_ID_PressureUnit, unit,
@@ -461,7 +460,7 @@ CObjectWrapper CPBEVScriptablePlugin::GetTyrePressure() {
 
 CObjectWrapper CPBEVScriptablePlugin::GetTyreTemperature() {
   return readRecord<F::tTyreValues>(
-      SCOPE(GetTyreTemperature), F::UPD_ID_TyreTemperature,
+      KX_SCOPE(GetTyreTemperature), F::UPD_ID_TyreTemperature,
       "Vor_FK_BEV GetTyreTemperature: TyreTemperature attribute is invalid",
       [](CKXTraceScope const&, F::tTyreValues const& temperature, CObjectWrapper const& result) {
         setTyreTemperature(result, "tempFL", temperature.frontLeft);
@@ -472,7 +471,7 @@ CObjectWrapper CPBEVScriptablePlugin::GetTyreTemperature() {
 }
 
 CKXString CPBEVScriptablePlugin::GetVIN() {
-  CKXTraceScope trace(SCOPE(getVIN));
+  CKXTraceScope trace(KX_SCOPE(getVIN));
   CKXString vin;
   if (!readOrWarn(trace, F::UPD_ID_ChassisNumber, vin,
                   "Vor_FK_BEV getVIN: VIN value is invalid.")) {
@@ -484,7 +483,7 @@ CKXString CPBEVScriptablePlugin::GetVIN() {
 
 CObjectWrapper CPBEVScriptablePlugin::GetGpsData() {
   return readRecord<F::tGpsRawData>(
-      SCOPE(GetGpsData), F::UPD_ID_GpsRawData,
+      KX_SCOPE(GetGpsData), F::UPD_ID_GpsRawData,
       "Vor_FK_BEV GetGpsData: GpsRawData attribute is invalid",
       [](CKXTraceScope const&, F::tGpsRawData const& gps, CObjectWrapper const& result) {
         result["long"] = gps.longitude * kTurnPerInt32;
@@ -503,7 +502,7 @@ CObjectWrapper CPBEVScriptablePlugin::GetGpsData() {
 
 CObjectWrapper CPBEVScriptablePlugin::GetServiceInquiry() {
   return readRecord<F::tServiceInquiry>(
-      SCOPE(GetServiceInquiry), F::UPD_ID_serviceInquiry,
+      KX_SCOPE(GetServiceInquiry), F::UPD_ID_serviceInquiry,
       "Vor_FK_BEV GetServiceInquiry: ServiceInquiry attribute is invalid",
       [](CKXTraceScope const&, F::tServiceInquiry const& inquiry, CObjectWrapper const& result) {
         result["sourceAddress"] = static_cast<int>(inquiry.sourceAddress);
@@ -514,7 +513,7 @@ CObjectWrapper CPBEVScriptablePlugin::GetServiceInquiry() {
 
 CObjectWrapper CPBEVScriptablePlugin::GetTankRange() {
   return readRecord<F::tTankRange>(
-      SCOPE(GetTankRange), F::UPD_ID_TankRange,
+      KX_SCOPE(GetTankRange), F::UPD_ID_TankRange,
       "Vor_FK_BEV GetTankRange: TankRange attribute is invalid",
       [](CKXTraceScope const&, F::tTankRange const& tank, CObjectWrapper const& result) {
         fillSingleValueResultDataObject("criticalCoolant", tank.criticalCoolant,
@@ -532,7 +531,7 @@ CObjectWrapper CPBEVScriptablePlugin::GetTankRange() {
 
 CObjectWrapper CPBEVScriptablePlugin::GetEngineTemperature() {
   return readRecord<F::tEngineTemperatures>(
-      SCOPE(GetEngineTemperature), F::UPD_ID_EngineTemperatures,
+      KX_SCOPE(GetEngineTemperature), F::UPD_ID_EngineTemperatures,
       "Vor_FK_BEV GetEngineTemperature: EngineTemperatures attribute is invalid",
       [](CKXTraceScope const& trace, F::tEngineTemperatures const& temperatures,
          CObjectWrapper const& result) {
@@ -548,7 +547,7 @@ CObjectWrapper CPBEVScriptablePlugin::GetEngineTemperature() {
 
 CObjectWrapper CPBEVScriptablePlugin::GetConsumptionHistory() {
   return readRecord<F::tVehicleDynamicHistory>(
-      SCOPE(GetConsumptionHistory), F::UPD_ID_VehicleDynamicHistory,
+      KX_SCOPE(GetConsumptionHistory), F::UPD_ID_VehicleDynamicHistory,
       "Vor_FK_BEV Value of VehicleDynamicHistory is invalid",
       [this](CKXTraceScope const&, F::tVehicleDynamicHistory const& history,
              CObjectWrapper const& result) {
@@ -580,7 +579,7 @@ CObjectWrapper CPBEVScriptablePlugin::GetTrafficSigns() {
 
 CObjectWrapper CPBEVScriptablePlugin::createTrafficSignObject(F::UpdateIdEnum updateId) {
   return readRecord<F::tTrafficSignInformation>(
-      SCOPE(createTrafficSignObject), updateId,
+      KX_SCOPE(createTrafficSignObject), updateId,
       "Vor_FK_BEV createTrafficSignObject: TrafficSignInformation is invalid.",
       [](CKXTraceScope const& trace, F::tTrafficSignInformation const& sign,
          CObjectWrapper const& result) {
@@ -601,7 +600,7 @@ CObjectWrapper CPBEVScriptablePlugin::createTrafficSignObject(F::UpdateIdEnum up
 
 void CPBEVScriptablePlugin::onVehicleDynamicHistoryUpdate(F::tVehicleDynamicHistory const& history,
                                                           XPB::DataStateType state) {
-  CKXTraceScope trace(SCOPE(onVehicleDynamicHistoryUpdate));
+  CKXTraceScope trace(KX_SCOPE(onVehicleDynamicHistoryUpdate));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_BEV VehicleDynamicHistory value is invalid");
     return;

@@ -4,22 +4,19 @@
 #include "platform/kx/KXOperatingSystem.h"
 #include "plugins/BPC/BPCTraceScopes.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_BPC_CPBPCScriptablePlugin, constructor, destructor,
-                       setStartPageDisplayed, setPagingPosition, setBrowserActivity,
-                       addNotificationOnBrowserFocusStatusUpdate,
-                       removeNotificationOnBrowserFocusStatusUpdate, deleteBrowserCache,
-                       getBrowserFocusStatus, setBrowserAppsIcon, setBrowserOptionsMenu,
-                       startGarbageCollector, vardelloReady, browserAudioRequired, onAppCodeUpdate,
-                       informationFocusChanged, onBrowserFocusStatusChanged,
-                       onBrowserOptionsMenuSelected, onCriticalCPU, sendRequestBrowserFocusStatus,
-                       onCurrentlyDisplayedUpdate, onOnlineStateUpdate, onDeleteLocalData,
-                       onShutdown);
-KX_DEFINE_TRACE_SCOPES(online_Fennick_BPC_CPBPCScriptablePlugin, onCertificateStatus,
-                       getCpuConsumption, onCriticalMemoryStateUpdate, getMemoryConsumption,
-                       responseMemoryConsumption, getAvailableBrowserServices,
-                       responseAvailableBrowserServices, getPlatformId,
-                       onBpcPluginContollerXPBRequestFailed,
-                       onSPMainBrowserPresCtrlXPBRequestFailed);
+#define KX_TRACE_PATH online_Fennick_BPC_CPBPCScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(
+    KX_TRACE_PATH, constructor, destructor, setStartPageDisplayed, setPagingPosition,
+    setBrowserActivity, addNotificationOnBrowserFocusStatusUpdate,
+    removeNotificationOnBrowserFocusStatusUpdate, deleteBrowserCache, getBrowserFocusStatus,
+    setBrowserAppsIcon, setBrowserOptionsMenu, startGarbageCollector, vardelloReady,
+    browserAudioRequired, onAppCodeUpdate, informationFocusChanged, onBrowserFocusStatusChanged,
+    onBrowserOptionsMenuSelected, onCriticalCPU, sendRequestBrowserFocusStatus,
+    onCurrentlyDisplayedUpdate, onOnlineStateUpdate, onDeleteLocalData, onShutdown,
+    onCertificateStatus, getCpuConsumption, onCriticalMemoryStateUpdate, getMemoryConsumption,
+    responseMemoryConsumption, getAvailableBrowserServices, responseAvailableBrowserServices,
+    getPlatformId, onBpcPluginContollerXPBRequestFailed, onSPMainBrowserPresCtrlXPBRequestFailed);
 
 char const kBPCPluginMimeType[] = "application/x-trv-bpcplugin";
 
@@ -35,12 +32,12 @@ SBrowserFocusTraces const kFocusTraces = {
     "property 'browserFocusStatus' instead.",
     "This function is deprecated. Use Property Update Notifications mechanism of this plugin "
     "instead.",
-    BPC_SCOPE(sendRequestBrowserFocusStatus),
-    BPC_SCOPE(informationFocusChanged),
-    BPC_SCOPE(onBrowserFocusStatusChanged),
-    BPC_SCOPE(getBrowserFocusStatus),
-    BPC_SCOPE(addNotificationOnBrowserFocusStatusUpdate),
-    BPC_SCOPE(removeNotificationOnBrowserFocusStatusUpdate)};
+    KX_SCOPE(sendRequestBrowserFocusStatus),
+    KX_SCOPE(informationFocusChanged),
+    KX_SCOPE(onBrowserFocusStatusChanged),
+    KX_SCOPE(getBrowserFocusStatus),
+    KX_SCOPE(addNotificationOnBrowserFocusStatusUpdate),
+    KX_SCOPE(removeNotificationOnBrowserFocusStatusUpdate)};
 
 }  // namespace
 
@@ -53,7 +50,7 @@ CPBPCScriptablePlugin::CPBPCScriptablePlugin(CPluginInstanceProxy const& instanc
       mSocialmediaInvoker(instance, *this),
       mPluginControllerInvoker(instance, *this),
       mBrowserInvoker(instance, *this) {
-  CKXTraceScope trace(BPC_SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   mCpuTotal = static_cast<double>(KXOperatingSystem::getOnlineProcessorCount());
   mCpuMonitor = new CPCPUConsumptionMonitor(instance, this, mLiveness);
 
@@ -111,7 +108,7 @@ CPBPCScriptablePlugin::CPBPCScriptablePlugin(CPluginInstanceProxy const& instanc
 
 CPBPCScriptablePlugin::~CPBPCScriptablePlugin() {
   mLiveness.clear();
-  CKXTraceScope trace(BPC_SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_BPC Destructor: CPBPCScriptablePlugin (NPObject %p)",
                              static_cast<void*>(getNPObject()));
   delete mCpuMonitor;
@@ -134,7 +131,7 @@ bool CPBPCScriptablePlugin::same(FennickTypes::CriticalMemoryState_t const& a,
 }
 
 bool CPBPCScriptablePlugin::setStartPageDisplayed(bool isStartPageDisplayed) {
-  CKXTraceScope trace(BPC_SCOPE(setStartPageDisplayed));
+  CKXTraceScope trace(KX_SCOPE(setStartPageDisplayed));
   if (!mPresCtrlInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning(
         "Vor_FK_BPC setStartPageDisplayed: MainBrowserPresCtrl interface cannot be called (XPB "
@@ -155,7 +152,7 @@ bool CPBPCScriptablePlugin::setStartPageDisplayed(bool isStartPageDisplayed) {
 }
 
 bool CPBPCScriptablePlugin::setPagingPosition(int currentPage, int totalPages) {
-  CKXTraceScope trace(BPC_SCOPE(setPagingPosition));
+  CKXTraceScope trace(KX_SCOPE(setPagingPosition));
   if (!mPresCtrlInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning(
         "Vor_FK_BPC setPagingPosition: MainBrowserPresCtrl interface cannot be called (XPB is "
@@ -176,7 +173,7 @@ bool CPBPCScriptablePlugin::setPagingPosition(int currentPage, int totalPages) {
 }
 
 bool CPBPCScriptablePlugin::setBrowserActivity(bool browserActive) {
-  CKXTraceScope trace(BPC_SCOPE(setBrowserActivity));
+  CKXTraceScope trace(KX_SCOPE(setBrowserActivity));
   if (!mPresCtrlInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning(
         "Vor_FK_BPC setBrowserActivity: MainBrowserPresCtrl interface cannot be called (XPB is "
@@ -197,7 +194,7 @@ bool CPBPCScriptablePlugin::setBrowserActivity(bool browserActive) {
 }
 
 void CPBPCScriptablePlugin::deleteBrowserCache(int browserInstance) {
-  CKXTraceScope trace(BPC_SCOPE(deleteBrowserCache));
+  CKXTraceScope trace(KX_SCOPE(deleteBrowserCache));
   if (!mPresCtrlInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning("Vor_FK_BPC SPMainBrowserPresCtrl XPB is not connected");
     return;
@@ -215,14 +212,14 @@ void CPBPCScriptablePlugin::deleteBrowserCache(int browserInstance) {
 
 void CPBPCScriptablePlugin::onSPMainBrowserPresCtrlXPBRequestFailed(unsigned int requestIndex,
                                                                     XPB::ResultType) {
-  CKXTraceScope trace(BPC_SCOPE(onSPMainBrowserPresCtrlXPBRequestFailed));
+  CKXTraceScope trace(KX_SCOPE(onSPMainBrowserPresCtrlXPBRequestFailed));
   if (requestIndex == SPMainBrowserPresCtrl::UPD_ID_requestDeleteCache) {
     trace.sendFormattedError("Vor_FK_BPC requestDeleteCache failed");
   }
 }
 
 void CPBPCScriptablePlugin::setBrowserAppsIcon(CKXString const& sandboxPath, bool flag) {
-  CKXTraceScope trace(BPC_SCOPE(setBrowserAppsIcon));
+  CKXTraceScope trace(KX_SCOPE(setBrowserAppsIcon));
   CVardelloSandboxPath const path(sandboxPath);
   if (!path.isValid()) {
     trace.sendFormattedWarning("Vor_FK_BPC \"%s\" is not a valid path inside the sandbox",
@@ -247,7 +244,7 @@ void CPBPCScriptablePlugin::setBrowserAppsIcon(CKXString const& sandboxPath, boo
 
 void CPBPCScriptablePlugin::setBrowserOptionsMenu(CKXString const& title, CPageArray const& items,
                                                   CObjectWrapper const& callback) {
-  CKXTraceScope trace(BPC_SCOPE(setBrowserOptionsMenu));
+  CKXTraceScope trace(KX_SCOPE(setBrowserOptionsMenu));
   if (!mPluginControllerInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning("Vor_FK_BPC BPCPluginContoller XPB is not connected");
     return;
@@ -293,7 +290,7 @@ void CPBPCScriptablePlugin::setBrowserOptionsMenu(CKXString const& title, CPageA
 }
 
 void CPBPCScriptablePlugin::onBrowserOptionsMenuSelected(int pluginId, unsigned char item) {
-  CKXTraceScope trace(BPC_SCOPE(onBrowserOptionsMenuSelected));
+  CKXTraceScope trace(KX_SCOPE(onBrowserOptionsMenuSelected));
   int const ownId = static_cast<int>(getInstance().getPluginID());
   if (pluginId != ownId) {
     trace.sendFormattedMessage(
@@ -319,7 +316,7 @@ void CPBPCScriptablePlugin::onBrowserOptionsMenuSelected(int pluginId, unsigned 
 }
 
 void CPBPCScriptablePlugin::startGarbageCollector() {
-  CKXTraceScope trace(BPC_SCOPE(startGarbageCollector));
+  CKXTraceScope trace(KX_SCOPE(startGarbageCollector));
   if (!mBrowserInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning("Vor_FK_BPC DSCPBrowserClient XPB is not connected");
     return;
@@ -334,7 +331,7 @@ void CPBPCScriptablePlugin::startGarbageCollector() {
 }
 
 bool CPBPCScriptablePlugin::vardelloReady(bool ready, int error) {
-  CKXTraceScope trace(BPC_SCOPE(vardelloReady));
+  CKXTraceScope trace(KX_SCOPE(vardelloReady));
   if (!mPluginControllerInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning("Vor_FK_BPC BpcPluginContoller XPB is not connected");
     return false;
@@ -354,7 +351,7 @@ bool CPBPCScriptablePlugin::vardelloReady(bool ready, int error) {
 }
 
 bool CPBPCScriptablePlugin::browserAudioRequired(bool required, int audioType) {
-  CKXTraceScope trace(BPC_SCOPE(browserAudioRequired));
+  CKXTraceScope trace(KX_SCOPE(browserAudioRequired));
   if (!mPluginControllerInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning("Vor_FK_BPC BpcPluginContoller XPB is not connected");
     return false;
@@ -375,7 +372,7 @@ bool CPBPCScriptablePlugin::browserAudioRequired(bool required, int audioType) {
 }
 
 CObjectWrapper CPBPCScriptablePlugin::getCpuConsumption() {
-  CKXTraceScope trace(BPC_SCOPE(getCpuConsumption));
+  CKXTraceScope trace(KX_SCOPE(getCpuConsumption));
   CObjectWrapper result = createJSReturnObject();
   result["total"] = mCpuTotal;
   if (mCpuMonitor == nullptr) {
@@ -422,20 +419,20 @@ void CPBPCScriptablePlugin::queryWithCallback(CObjectWrapper const& callback,
 void CPBPCScriptablePlugin::getMemoryConsumption(CObjectWrapper const& callback) {
   queryWithCallback(callback, mMemoryCallbacks, mMemoryRequestNr,
                     &CBpcPluginContollerXPBProxy::requestMemoryConsumption,
-                    BPC_SCOPE(getMemoryConsumption), "getMemoryConsumption",
+                    KX_SCOPE(getMemoryConsumption), "getMemoryConsumption",
                     "requestMemoryConsumption");
 }
 
 void CPBPCScriptablePlugin::getAvailableBrowserServices(CObjectWrapper const& callback) {
   queryWithCallback(callback, mServicesCallbacks, mServicesRequestNr,
                     &CBpcPluginContollerXPBProxy::requestAvailableBrowserServices,
-                    BPC_SCOPE(getAvailableBrowserServices), "getAvailableBrowserServices",
+                    KX_SCOPE(getAvailableBrowserServices), "getAvailableBrowserServices",
                     "requestAvailableBrowserServices");
 }
 
 void CPBPCScriptablePlugin::responseMemoryConsumption(int pluginId, unsigned int used,
                                                       unsigned int total) {
-  CKXTraceScope trace(BPC_SCOPE(responseMemoryConsumption));
+  CKXTraceScope trace(KX_SCOPE(responseMemoryConsumption));
   trace.sendFormattedMessage("Vor_FK_BPC responseMemoryConsumption. pluginId=%d, used=%d, total=%d",
                              pluginId, static_cast<int>(used), static_cast<int>(total));
   if (pluginId != static_cast<int>(getInstance().getPluginID())) {
@@ -465,7 +462,7 @@ void CPBPCScriptablePlugin::responseMemoryConsumption(int pluginId, unsigned int
 
 void CPBPCScriptablePlugin::responseAvailableBrowserServices(int pluginId, bool gavActive,
                                                              bool felActive, bool widgetActive) {
-  CKXTraceScope trace(BPC_SCOPE(responseAvailableBrowserServices));
+  CKXTraceScope trace(KX_SCOPE(responseAvailableBrowserServices));
   trace.sendFormattedMessage(
       "Vor_FK_BPC responseAvailableBrowserServices. pluginId=%d, gavActive=%s, felActive=%s, "
       "widActive=%s",
@@ -499,7 +496,7 @@ void CPBPCScriptablePlugin::responseAvailableBrowserServices(int pluginId, bool 
 
 void CPBPCScriptablePlugin::onBpcPluginContollerXPBRequestFailed(unsigned int requestIndex,
                                                                  XPB::ResultType) {
-  CKXTraceScope trace(BPC_SCOPE(onBpcPluginContollerXPBRequestFailed));
+  CKXTraceScope trace(KX_SCOPE(onBpcPluginContollerXPBRequestFailed));
   if (requestIndex == BpcPluginContoller::UPD_ID_requestMemoryConsumption) {
     // Every invoker of the client hears of every failure: only this object's own counts.
     if (!mPluginControllerInvoker.isAnswerTo(mMemoryRequestNr)) return;
@@ -546,7 +543,7 @@ void CPBPCScriptablePlugin::onBpcPluginContollerXPBRequestFailed(unsigned int re
 }
 
 CKXString CPBPCScriptablePlugin::getPlatformId() {
-  CKXTraceScope trace(BPC_SCOPE(getPlatformId));
+  CKXTraceScope trace(KX_SCOPE(getPlatformId));
   char const* id = "";
   switch (CBrowserId::sBrowserId.platform) {
     case CBrowserId::PLATFORM_HU:

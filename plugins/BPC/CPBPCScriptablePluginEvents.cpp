@@ -3,6 +3,8 @@
 #include "plugins/BPC/BPCTraceScopes.h"
 #include "plugins/BPC/CPBPCScriptablePlugin.h"
 
+#define KX_TRACE_PATH online_Fennick_BPC_CPBPCScriptablePlugin
+
 using BPCTexts::boolText;
 
 void CPBPCScriptablePlugin::informationFocusChanged(bool focused, int windowId) {
@@ -28,7 +30,7 @@ void CPBPCScriptablePlugin::removeNotificationOnBrowserFocusStatusUpdate(int han
 }
 
 void CPBPCScriptablePlugin::onAppCodeUpdate(unsigned char appCode, XPB::DataStateType state) {
-  CKXTraceScope trace(BPC_SCOPE(onAppCodeUpdate));
+  CKXTraceScope trace(KX_SCOPE(onAppCodeUpdate));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_BPC onAppCodeUpdate: State=%d", static_cast<int>(state));
     return;
@@ -41,7 +43,7 @@ void CPBPCScriptablePlugin::onAppCodeUpdate(unsigned char appCode, XPB::DataStat
 
 void CPBPCScriptablePlugin::onCurrentlyDisplayedUpdate(
     TKXVector<FennickTypes::BrowserCurrentlyDisplayed_t> const& list, XPB::DataStateType state) {
-  CKXTraceScope trace(BPC_SCOPE(onCurrentlyDisplayedUpdate));
+  CKXTraceScope trace(KX_SCOPE(onCurrentlyDisplayedUpdate));
   trace.sendFormattedMessage("Vor_FK_BPC onCurrentlyDisplayedUpdate. List size: %d",
                              static_cast<int>(list.size()));
   if (state != XPB::DATA_STATE_VALID) {
@@ -80,7 +82,7 @@ bool CPBPCScriptablePlugin::isSameBrowserInstance(FennickTypes::BrowserInstances
 
 void CPBPCScriptablePlugin::onOnlineStateUpdate(
     TKXVector<FennickTypes::BrowserOnlineState_t> const& list, XPB::DataStateType state) {
-  CKXTraceScope trace(BPC_SCOPE(onOnlineStateUpdate));
+  CKXTraceScope trace(KX_SCOPE(onOnlineStateUpdate));
   trace.sendFormattedMessage("Vor_FK_BPC onOnlineStateUpdate. List size: %d",
                              static_cast<int>(list.size()));
   if (state != XPB::DATA_STATE_VALID) {
@@ -124,7 +126,7 @@ CObjectWrapper CPBPCScriptablePlugin::createMemoryStateObject(
 
 void CPBPCScriptablePlugin::onCriticalMemoryStateUpdate(
     TKXVector<FennickTypes::CriticalMemoryState_t> const& list, XPB::DataStateType state) {
-  CKXTraceScope trace(BPC_SCOPE(onCriticalMemoryStateUpdate));
+  CKXTraceScope trace(KX_SCOPE(onCriticalMemoryStateUpdate));
   trace.sendFormattedMessage("Vor_FK_BPC onCriticalMemoryStateUpdate. List size: %d",
                              static_cast<int>(list.size()));
   if (state != XPB::DATA_STATE_VALID) {
@@ -161,7 +163,7 @@ void CPBPCScriptablePlugin::onCriticalMemoryStateUpdate(
 }
 
 void CPBPCScriptablePlugin::onShutdown(FennickTypes::BrowserInstances_t instance) {
-  CKXTraceScope trace(BPC_SCOPE(onShutdown));
+  CKXTraceScope trace(KX_SCOPE(onShutdown));
   if (!isSameBrowserInstance(instance, CBrowserId::sBrowserId.instance)) return;
   trace.sendFormattedMessage("Vor_FK_BPC Sending Shutdown notification. Browser instance=%d.",
                              static_cast<int>(instance));
@@ -169,7 +171,7 @@ void CPBPCScriptablePlugin::onShutdown(FennickTypes::BrowserInstances_t instance
 }
 
 void CPBPCScriptablePlugin::onDeleteLocalData(FennickTypes::BrowserInstances_t instance) {
-  CKXTraceScope trace(BPC_SCOPE(onDeleteLocalData));
+  CKXTraceScope trace(KX_SCOPE(onDeleteLocalData));
   if (!isSameBrowserInstance(instance, CBrowserId::sBrowserId.instance)) return;
   trace.sendFormattedMessage(
       "Vor_FK_BPC Sending DeleteLocalData notification. Browser instance=%d.",
@@ -181,7 +183,7 @@ void CPBPCScriptablePlugin::onCertificateStatus(int pluginId, unsigned int error
                                                 CKXString const& certSubject,
                                                 CKXString const& certIssuer,
                                                 CKXString const& certName, CKXString const& url) {
-  CKXTraceScope trace(BPC_SCOPE(onCertificateStatus));
+  CKXTraceScope trace(KX_SCOPE(onCertificateStatus));
   int const ownId = static_cast<int>(getInstance().getPluginID());
   if (pluginId != ownId) {
     trace.sendFormattedMessage(
@@ -205,7 +207,7 @@ void CPBPCScriptablePlugin::onCertificateStatus(int pluginId, unsigned int error
 }
 
 void CPBPCScriptablePlugin::onCriticalCPU(double used) {
-  CKXTraceScope trace(BPC_SCOPE(onCriticalCPU));
+  CKXTraceScope trace(KX_SCOPE(onCriticalCPU));
   trace.sendFormattedMessage("Vor_FK_BPC Critical CPU consumption %lf", used);
   CObjectWrapper load = createJSReturnObject();
   load["total"] = mCpuTotal;

@@ -4,10 +4,9 @@
 #include "platform/kx/CKXTraceScopeDef.h"
 #include "platform/kx/KXOperatingSystem.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_BPC_CPCPUConsumptionMonitor, destructor, getCPUConsumption,
-                       run, pluginThreadCriticalCPU);
+#define KX_TRACE_PATH online_Fennick_BPC_CPCPUConsumptionMonitor
 
-#define SCOPE(method) KX_TRACE_SCOPE(online_Fennick_BPC_CPCPUConsumptionMonitor, method)
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, destructor, getCPUConsumption, run, pluginThreadCriticalCPU);
 
 namespace {
 
@@ -55,7 +54,7 @@ CPCPUConsumptionMonitor::~CPCPUConsumptionMonitor() {
 void CPCPUConsumptionMonitor::stop() {
   if (mStopped) return;
   mStopped = true;
-  CKXTraceScope trace(SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   mStopRequested.set();
   if (CKXThreadCtrl::join(mThreadId, 0) != 0) {
     trace.sendFormattedError(
@@ -72,7 +71,7 @@ double CPCPUConsumptionMonitor::load(unsigned int cpuFrom, unsigned int cpuTo,
 }
 
 void CPCPUConsumptionMonitor::run() {
-  CKXTraceScope trace(SCOPE(run));
+  CKXTraceScope trace(KX_SCOPE(run));
   // Once the instance is gone no alarm can reach anyone: the thread ends.
   while (!mStopRequested.isSet() && mInstance.isValid()) {
     double const used = takeSample();
@@ -126,7 +125,7 @@ void CPCPUConsumptionMonitor::raiseAlarm(double used) {
 }
 
 double CPCPUConsumptionMonitor::getCPUConsumption() const {
-  CKXTraceScope trace(SCOPE(getCPUConsumption));
+  CKXTraceScope trace(KX_SCOPE(getCPUConsumption));
   double used = 0.0;
   bool sampled = false;
   {
@@ -152,7 +151,7 @@ void CPCPUConsumptionMonitor::discardAlarm(void* data) {
 }
 
 void CPCPUConsumptionMonitor::pluginThreadCriticalCPU(void* data) {
-  CKXTraceScope trace(SCOPE(pluginThreadCriticalCPU));
+  CKXTraceScope trace(KX_SCOPE(pluginThreadCriticalCPU));
   SAlarm* const alarm = static_cast<SAlarm*>(data);
   if (alarm == nullptr) {
     trace.sendFormattedError("Vor_FK_BPC Plugin thread callback data is null");

@@ -2,19 +2,17 @@
 
 #include "interfaces/vehicle/DConnTRVACMPlusPlus.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_ConnectionData_CPConnectionDataScriptablePlugin, constructor,
-                       destructor, getName, setName, onConnectedDeviceListUpdate,
-                       onGrantAccessStatusUpdate, getAppCodeStatus, setAppCodeStatus,
-                       addNotificationForAppCodeStatus, removeNotificationForAppCodeStatus,
-                       notifyOnAppCodeStatusUpdate, fillAppCodeStatus, processAppCodeStatusUpdate,
-                       reportLinkwayError);
+#define KX_TRACE_PATH online_Fennick_ConnectionData_CPConnectionDataScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor, getName, setName,
+                       onConnectedDeviceListUpdate, onGrantAccessStatusUpdate, getAppCodeStatus,
+                       setAppCodeStatus, addNotificationForAppCodeStatus,
+                       removeNotificationForAppCodeStatus, notifyOnAppCodeStatusUpdate,
+                       fillAppCodeStatus, processAppCodeStatusUpdate, reportLinkwayError);
 
 char const kConnectionDataPluginMimeType[] = "application/x-trv-connectiondataplugin";
 
 FENNICK_REGISTER_PLUGIN(CPConnectionDataScriptablePlugin, kConnectionDataPluginMimeType, false);
-
-#define SCOPE(method) \
-  KX_TRACE_SCOPE(online_Fennick_ConnectionData_CPConnectionDataScriptablePlugin, method)
 
 namespace {
 
@@ -50,13 +48,13 @@ CPConnectionDataScriptablePlugin::CPConnectionDataScriptablePlugin(
       &CPConnectionDataScriptablePlugin::onGrantAccessStatusUpdate);
   mInvoker.on<&CDConnTRVACMPlusPlusXPBProxy::onConnectedDeviceListUpdate>(
       &CPConnectionDataScriptablePlugin::onConnectedDeviceListUpdate);
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   trace.sendFormattedMessage("Vor_FK_CD Constructor address: %p completed",
                              static_cast<void*>(this));
 }
 
 CPConnectionDataScriptablePlugin::~CPConnectionDataScriptablePlugin() {
-  CKXTraceScope trace(SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   mCallbackSets.clear();
   trace.sendFormattedMessage("Vor_FK_CD Destructor address: %p completed",
                              static_cast<void*>(this));
@@ -66,7 +64,7 @@ void CPConnectionDataScriptablePlugin::fillAppCodeStatus(unsigned int appCode,
                                                          CGrantList const& grants,
                                                          CDeviceList const& devices,
                                                          SPAppCodeStatus& status) {
-  CKXTraceScope trace(SCOPE(fillAppCodeStatus));
+  CKXTraceScope trace(KX_SCOPE(fillAppCodeStatus));
   trace.sendFormattedMessage("Vor_FK_CD fillAppCodeStatus: AppCode %u, GAS size %d, CDL size %d",
                              appCode, static_cast<int>(grants.size()),
                              static_cast<int>(devices.size()));
@@ -129,7 +127,7 @@ void CPConnectionDataScriptablePlugin::fillAppCodeStatus(unsigned int appCode,
 }
 
 bool CPConnectionDataScriptablePlugin::setAppCodeStatus(int appCode, SPAppCodeStatus& status) {
-  CKXTraceScope trace(SCOPE(setAppCodeStatus));
+  CKXTraceScope trace(KX_SCOPE(setAppCodeStatus));
   if (!isValidAppCode(appCode)) {
     trace.sendFormattedWarning("Vor_FK_CD %d is not a valid AppCode", appCode);
     return false;
@@ -161,7 +159,7 @@ CObjectWrapper CPConnectionDataScriptablePlugin::createAppCodeStatusReturnObject
 }
 
 CObjectWrapper CPConnectionDataScriptablePlugin::getAppCodeStatus(int appCode) {
-  CKXTraceScope trace(SCOPE(getAppCodeStatus));
+  CKXTraceScope trace(KX_SCOPE(getAppCodeStatus));
   if (!mInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning(
         "Vor_FK_CD getAppCodeStatus (appcode = %d): ACM++ XPB is NOT connected. Result value will "
@@ -194,7 +192,7 @@ CObjectWrapper CPConnectionDataScriptablePlugin::getAppCodeStatus(int appCode) {
 
 int CPConnectionDataScriptablePlugin::addNotificationForAppCodeStatus(
     int appCode, CObjectWrapper const& callback) {
-  CKXTraceScope trace(SCOPE(addNotificationForAppCodeStatus));
+  CKXTraceScope trace(KX_SCOPE(addNotificationForAppCodeStatus));
   if (callback.isNull()) {
     trace.sendFormattedWarning(
         "Vor_FK_CD addNotificationForAppCodeStatus: Function has no effect and will return -1 "
@@ -235,7 +233,7 @@ int CPConnectionDataScriptablePlugin::addNotificationForAppCodeStatus(
 
 int CPConnectionDataScriptablePlugin::addFirstNotification(int appCode,
                                                            CObjectWrapper const& callback) {
-  CKXTraceScope trace(SCOPE(addNotificationForAppCodeStatus));
+  CKXTraceScope trace(KX_SCOPE(addNotificationForAppCodeStatus));
   if (!mCallbackSets.insert(appCode, SCallbackSet())) {
     trace.sendFormattedWarning(
         "Vor_FK_CD addNotificationForAppCodeStatus: New notification callback for AppCode %d "
@@ -294,7 +292,7 @@ int CPConnectionDataScriptablePlugin::addFirstNotification(int appCode,
 }
 
 bool CPConnectionDataScriptablePlugin::removeNotificationForAppCodeStatus(int handle) {
-  CKXTraceScope trace(SCOPE(removeNotificationForAppCodeStatus));
+  CKXTraceScope trace(KX_SCOPE(removeNotificationForAppCodeStatus));
   for (int i = 0; i < static_cast<int>(mCallbackSets.size()); ++i) {
     SCallbackSet& set = mCallbackSets[i].second;
     int const found = set.callbacks.find(handle);
@@ -326,7 +324,7 @@ bool CPConnectionDataScriptablePlugin::removeNotificationForAppCodeStatus(int ha
 
 void CPConnectionDataScriptablePlugin::notifyOnAppCodeStatusUpdate(
     CObjectWrapper const& callback, SPAppCodeStatus const& status) const {
-  CKXTraceScope trace(SCOPE(notifyOnAppCodeStatusUpdate));
+  CKXTraceScope trace(KX_SCOPE(notifyOnAppCodeStatusUpdate));
   if (callback.isNull()) {
     trace.sendFormattedWarning(
         "Vor_FK_CD notifyOnAppCodeStatusUpdate: unable to process because Callback is NULL");
@@ -344,7 +342,7 @@ void CPConnectionDataScriptablePlugin::notifyOnAppCodeStatusUpdate(
 
 void CPConnectionDataScriptablePlugin::onGrantAccessStatusUpdate(CGrantList const& grants,
                                                                  XPB::DataStateType state) {
-  CKXTraceScope trace(SCOPE(onGrantAccessStatusUpdate));
+  CKXTraceScope trace(KX_SCOPE(onGrantAccessStatusUpdate));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_CD Value of GrantAccessStatus is invalid");
     return;
@@ -359,7 +357,7 @@ void CPConnectionDataScriptablePlugin::onGrantAccessStatusUpdate(CGrantList cons
 
 void CPConnectionDataScriptablePlugin::onConnectedDeviceListUpdate(CDeviceList const& devices,
                                                                    XPB::DataStateType state) {
-  CKXTraceScope trace(SCOPE(onConnectedDeviceListUpdate));
+  CKXTraceScope trace(KX_SCOPE(onConnectedDeviceListUpdate));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_CD Value of ConnectedDeviceList is invalid");
     return;
@@ -374,7 +372,7 @@ void CPConnectionDataScriptablePlugin::onConnectedDeviceListUpdate(CDeviceList c
 
 void CPConnectionDataScriptablePlugin::processAppCodeStatusUpdate(CGrantList const& grants,
                                                                   CDeviceList const& devices) {
-  CKXTraceScope trace(SCOPE(processAppCodeStatusUpdate));
+  CKXTraceScope trace(KX_SCOPE(processAppCodeStatusUpdate));
   trace.sendFormattedMessage(
       "Vor_FK_CD processAppCodeStatusUpdate(): ConnectedDeviceList size = %d, GrantAccessStatus "
       "size = %d, Callback sets size = %d",
@@ -432,7 +430,7 @@ void CPConnectionDataScriptablePlugin::processAppCodeStatusUpdate(CGrantList con
 bool CPConnectionDataScriptablePlugin::reportLinkwayError(int appCode, int errorType,
                                                           CKXString const& envCon7,
                                                           CKXString const& envCon8) {
-  CKXTraceScope trace(SCOPE(reportLinkwayError));
+  CKXTraceScope trace(KX_SCOPE(reportLinkwayError));
   if (!mInvoker.isXPBConnected()) {
     trace.sendFormattedWarning(
         "Vor_FK_CD reportLinkwayError: CDConnTRVACMPlusPlusXPBProxy interface cannot be called "
@@ -457,13 +455,13 @@ bool CPConnectionDataScriptablePlugin::reportLinkwayError(int appCode, int error
 }
 
 void CPConnectionDataScriptablePlugin::setName(CKXString const& name) {
-  CKXTraceScope trace(SCOPE(setName));
+  CKXTraceScope trace(KX_SCOPE(setName));
   mName = name;
   trace.sendFormattedMessage("Vor_FK_CD setName: New instance name is '%s'", mName.c_str());
 }
 
 CKXString CPConnectionDataScriptablePlugin::getName() {
-  CKXTraceScope trace(SCOPE(getName));
+  CKXTraceScope trace(KX_SCOPE(getName));
   trace.sendFormattedMessage("Vor_FK_CD getName: Instance name is '%s'", mName.c_str());
   return mName;
 }

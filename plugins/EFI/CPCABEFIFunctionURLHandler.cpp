@@ -6,7 +6,9 @@
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/CKXTraceScopeDef.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_EFI_CPCABEFIFunctionURLHandler, parseResponseURL);
+#define KX_TRACE_PATH online_Fennick_EFI_CPCABEFIFunctionURLHandler
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, parseResponseURL);
 
 namespace {
 
@@ -77,8 +79,7 @@ CKXString CPCABEFIFunctionURLHandler::buildRequestURL(CEFIParameterMap const& pa
 bool CPCABEFIFunctionURLHandler::parseResponseURL(CKXString const& answerUrl,
                                                   DTeleAppCAB::eEFIResult result,
                                                   CEFIParameterMap& parameters) const {
-  CKXTraceScope trace(
-      KX_TRACE_SCOPE(online_Fennick_EFI_CPCABEFIFunctionURLHandler, parseResponseURL));
+  CKXTraceScope trace(KX_SCOPE(parseResponseURL));
   parameters.clear();
   unsigned int const value = static_cast<unsigned int>(result);
   bool success = value == 1 || value == 2;

@@ -10,15 +10,13 @@
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/CKXTraceScopeDef.h"
 
+#define KX_TRACE_PATH online_Fennick_EFI_CPCABEFIMethodWrapper
+
 KX_DEFINE_TRACE_SCOPES(online_Fennick_EFI_TPInputParameter, getParameterValueStringRepresentation,
                        getParameterDefaultValueStringRepresentation);
 KX_DEFINE_TRACE_SCOPES(online_Fennick_EFI_TPResultParameter, setResultProperty);
-KX_DEFINE_TRACE_SCOPES(online_Fennick_EFI_CPCABEFIMethodWrapper, addInputParameter,
-                       addResultParameter, parseCABEFIResponse, invoke);
-
-#define INPUT_SCOPE(method) KX_TRACE_SCOPE(online_Fennick_EFI_TPInputParameter, method)
-#define RESULT_SCOPE(method) KX_TRACE_SCOPE(online_Fennick_EFI_TPResultParameter, method)
-#define WRAPPER_SCOPE(method) KX_TRACE_SCOPE(online_Fennick_EFI_CPCABEFIMethodWrapper, method)
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, addInputParameter, addResultParameter, parseCABEFIResponse,
+                       invoke);
 
 namespace {
 
@@ -156,14 +154,16 @@ struct SResultType<bool> {
 template <typename T>
 bool CPCABEFIMethodWrapper::TPInputParameter<T>::getParameterValueStringRepresentation(
     NPVariant const* value, CKXString& out) const {
-  CKXTraceScope trace(INPUT_SCOPE(getParameterValueStringRepresentation));
+  CKXTraceScope trace(
+      KX_TRACE_SCOPE(online_Fennick_EFI_TPInputParameter, getParameterValueStringRepresentation));
   return inputText(trace, getInstance(), getName(), value, out, static_cast<T const*>(nullptr));
 }
 
 template <typename T>
 bool CPCABEFIMethodWrapper::TPInputParameter<T>::getParameterDefaultValueStringRepresentation(
     CKXString& out) const {
-  CKXTraceScope trace(INPUT_SCOPE(getParameterDefaultValueStringRepresentation));
+  CKXTraceScope trace(KX_TRACE_SCOPE(online_Fennick_EFI_TPInputParameter,
+                                     getParameterDefaultValueStringRepresentation));
   if (!mHasDefault) {
     trace.sendFormattedWarning("Vor_FK_EFI Parameter does not have a default value");
     return false;
@@ -182,7 +182,7 @@ template class CPCABEFIMethodWrapper::TPInputParameter<CVardelloSandboxPath>;
 template <typename T>
 bool CPCABEFIMethodWrapper::TPResultParameter<T>::setResultProperty(CObjectWrapper& result,
                                                                     CKXString const& value) const {
-  CKXTraceScope trace(RESULT_SCOPE(setResultProperty));
+  CKXTraceScope trace(KX_TRACE_SCOPE(online_Fennick_EFI_TPResultParameter, setResultProperty));
   if (result.isNull()) {
     SResultType<T>::warnNullResult(trace, getName());
     return false;
@@ -225,7 +225,7 @@ CPCABEFIMethodWrapper::~CPCABEFIMethodWrapper() {
 
 CPCABEFIMethodWrapper& CPCABEFIMethodWrapper::addInputParameter(CKXString const& name,
                                                                 CPInputParameter* parameter) {
-  CKXTraceScope trace(WRAPPER_SCOPE(addInputParameter));
+  CKXTraceScope trace(KX_SCOPE(addInputParameter));
   for (CPInputParameter const* present : mInputParameters) {
     if (present != nullptr && present->getName() == name) {
       trace.sendFormattedWarning("Vor_FK_EFI %s: Input parameter %s already exists",
@@ -240,7 +240,7 @@ CPCABEFIMethodWrapper& CPCABEFIMethodWrapper::addInputParameter(CKXString const&
 
 bool CPCABEFIMethodWrapper::addResultParameterChecked(CKXString const& efiName,
                                                       CKXString const& jsName) const {
-  CKXTraceScope trace(WRAPPER_SCOPE(addResultParameter));
+  CKXTraceScope trace(KX_SCOPE(addResultParameter));
   if (mResultParameters.find(efiName) >= 0) {
     trace.sendFormattedWarning(
         "Vor_FK_EFI %s: Result parameter with EFIParameterName=%s already exists",
@@ -261,7 +261,7 @@ bool CPCABEFIMethodWrapper::addResultParameterChecked(CKXString const& efiName,
 
 bool CPCABEFIMethodWrapper::invoke(NPVariant const* args, unsigned int argc, NPVariant* result,
                                    bool reportErrors) {
-  CKXTraceScope trace(WRAPPER_SCOPE(invoke));
+  CKXTraceScope trace(KX_SCOPE(invoke));
   char const* const method = getMethodName().c_str();
   if (args == nullptr) {
     if (reportErrors) {
@@ -332,7 +332,7 @@ bool CPCABEFIMethodWrapper::invoke(NPVariant const* args, unsigned int argc, NPV
 bool CPCABEFIMethodWrapper::parseCABEFIResponse(CKXString const& answerUrl,
                                                 DTeleAppCAB::eEFIResult result,
                                                 CObjectWrapper& resultObject) const {
-  CKXTraceScope trace(WRAPPER_SCOPE(parseCABEFIResponse));
+  CKXTraceScope trace(KX_SCOPE(parseCABEFIResponse));
   char const* const method = getMethodName().c_str();
   CEFIParameterMap answer;
   bool acknowledge = mURLHandler.parseResponseURL(answerUrl, result, answer);

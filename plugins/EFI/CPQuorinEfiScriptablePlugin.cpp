@@ -1,24 +1,21 @@
 #include "plugins/EFI/CPQuorinEfiScriptablePlugin.h"
 
 #include "common/FixedPaths/FixedPaths.h"
-#include "plugins/EFI/EfiTraceScopes.h"
+#include "plugins/EFI/EFITraceScopes.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_EFI_CPQuorinEfiScriptablePlugin, constructor, destructor,
-                       responseCall, setCABEFIFunctionCallData, getRSELockState,
-                       getHandBrakeLightStatus, getShowTimeDate, getSplitScreenState, getName,
-                       setName, requestCABEFIFunction, onResponseEfiFunctionSyncCall,
-                       onCabXPBRequestFailed, processEfiResponse, startFileDownload,
-                       addNotificationOnKmlOverlaySummaryUpdate,
-                       removeNotificationOnKmlOverlaySummaryUpdate, setDownloadID);
-KX_DEFINE_TRACE_SCOPES(online_Fennick_EFI_CPQuorinEfiScriptablePlugin,
-                       onAttrCabFileTransferStatusUpdate, onKMLOverlaySummaryUpdated,
-                       onKmlAppearanceUpdate, onKmlMapModeUpdate, onKmlViewEnabledUpdate,
-                       getSystemInformation, onLoggedAsUpdate, onHandBrakeUpdate,
-                       onParkingBrakeUpdate, piaUploadHeader, responseStartCabAgent,
-                       onExtCabXPBRequestFailed, onAttrCabAgentStatusUpdate,
-                       onPIAUploadProfileStateUpdate, onPIADownloadProfileStateUpdate,
-                       onResponseUssoLogOut, onUssoXPBRequestFailed, ussoLogOut,
-                       ussoLogOutSendResult);
+#define KX_TRACE_PATH online_Fennick_EFI_CPQuorinEfiScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(
+    KX_TRACE_PATH, constructor, destructor, responseCall, setCABEFIFunctionCallData,
+    getRSELockState, getHandBrakeLightStatus, getShowTimeDate, getSplitScreenState, getName,
+    setName, requestCABEFIFunction, onResponseEfiFunctionSyncCall, onCabXPBRequestFailed,
+    processEfiResponse, startFileDownload, addNotificationOnKmlOverlaySummaryUpdate,
+    removeNotificationOnKmlOverlaySummaryUpdate, setDownloadID, onAttrCabFileTransferStatusUpdate,
+    onKMLOverlaySummaryUpdated, onKmlAppearanceUpdate, onKmlMapModeUpdate, onKmlViewEnabledUpdate,
+    getSystemInformation, onLoggedAsUpdate, onHandBrakeUpdate, onParkingBrakeUpdate,
+    piaUploadHeader, responseStartCabAgent, onExtCabXPBRequestFailed, onAttrCabAgentStatusUpdate,
+    onPIAUploadProfileStateUpdate, onPIADownloadProfileStateUpdate, onResponseUssoLogOut,
+    onUssoXPBRequestFailed, ussoLogOut, ussoLogOutSendResult);
 
 FENNICK_REGISTER_PLUGIN(CPQuorinEfiScriptablePlugin, "application/quorin-efi-plugin", true);
 
@@ -50,7 +47,7 @@ CPQuorinEfiScriptablePlugin::CPQuorinEfiScriptablePlugin(CPluginInstanceProxy co
       mUssoInvoker(instance, *this),
       mPiaOnlineProfileControlInvoker(instance, *this) {
   typedef CPQuorinEfiScriptablePlugin C;
-  CKXTraceScope trace(EFI_SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   trace.sendFormattedMessage("Vor_FK_EFI Constructor address: %p", static_cast<void*>(this));
 
   mFennickInvoker.registerAttribute(DConnTRVFennick::UPD_ID_RseLockState);
@@ -248,7 +245,7 @@ void CPQuorinEfiScriptablePlugin::registerFunctionTable() {
 }
 
 CPQuorinEfiScriptablePlugin::~CPQuorinEfiScriptablePlugin() {
-  CKXTraceScope trace(EFI_SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_EFI Destructor address: %p", static_cast<void*>(this));
   mCABEFIFunctionCallData.clear();
   mDownloadProgressCallbacks.clear();
@@ -284,13 +281,13 @@ bool CPQuorinEfiScriptablePlugin::invoke(NPIdentifier name, NPVariant const* arg
 }
 
 void CPQuorinEfiScriptablePlugin::setName(CKXString const& name) {
-  CKXTraceScope trace(EFI_SCOPE(setName));
+  CKXTraceScope trace(KX_SCOPE(setName));
   mName = name;
   trace.sendFormattedMessage("Vor_FK_EFI setName: New instance name is '%s'", mName.c_str());
 }
 
 CKXString CPQuorinEfiScriptablePlugin::getName() const {
-  CKXTraceScope trace(EFI_SCOPE(getName));
+  CKXTraceScope trace(KX_SCOPE(getName));
   trace.sendFormattedMessage("Vor_FK_EFI getName: Instance name is '%s'", mName.c_str());
   return mName;
 }

@@ -4,7 +4,9 @@
 #include "common/Framework/CValueStringRepresentation.h"
 #include "containers/TKXFormatString.h"
 #include "plugins/EFI/CPQuorinEfiScriptablePlugin.h"
-#include "plugins/EFI/EfiTraceScopes.h"
+#include "plugins/EFI/EFITraceScopes.h"
+
+#define KX_TRACE_PATH online_Fennick_EFI_CPQuorinEfiScriptablePlugin
 
 namespace {
 
@@ -25,7 +27,7 @@ bool CPQuorinEfiScriptablePlugin::requestCABEFIFunction(CKXString const& url,
                                                         CKXString const& responseName,
                                                         CObjectWrapper& callback,
                                                         IPCABEFIResponseParser const* parser) {
-  CKXTraceScope trace(EFI_SCOPE(requestCABEFIFunction));
+  CKXTraceScope trace(KX_SCOPE(requestCABEFIFunction));
   trace.sendFormattedMessage("Vor_FK_EFI Call EFI function URL=%s", url.c_str());
   if (!mTeleAppCABInvoker.ensureXPBConnected()) {
     trace.sendFormattedError("Vor_FK_EFI requestCABEFIFunction: CAB XPB is not connected");
@@ -45,7 +47,7 @@ void CPQuorinEfiScriptablePlugin::setCABEFIFunctionCallData(int sequenceNr,
                                                             CKXString const& responseName,
                                                             CObjectWrapper const& callback,
                                                             IPCABEFIResponseParser const* parser) {
-  CKXTraceScope trace(EFI_SCOPE(setCABEFIFunctionCallData));
+  CKXTraceScope trace(KX_SCOPE(setCABEFIFunctionCallData));
   if (mCABEFIFunctionCallData.find(sequenceNr) >= 0) {
     trace.sendFormattedError("Vor_FK_EFI Callback is already set for request sequence number %d",
                              sequenceNr);
@@ -61,7 +63,7 @@ void CPQuorinEfiScriptablePlugin::setCABEFIFunctionCallData(int sequenceNr,
 void CPQuorinEfiScriptablePlugin::onResponseEfiFunctionSyncCall(CKXString const& answerUrl,
                                                                 unsigned short cabId,
                                                                 DTeleAppCAB::eEFIResult result) {
-  CKXTraceScope trace(EFI_SCOPE(onResponseEfiFunctionSyncCall));
+  CKXTraceScope trace(KX_SCOPE(onResponseEfiFunctionSyncCall));
   int const sequenceNr = mTeleAppCABInvoker.getClientSequenceNr();
   mCurrentCabId = cabId;
   mCurrentSequenceNr = sequenceNr;
@@ -89,7 +91,7 @@ void CPQuorinEfiScriptablePlugin::onResponseEfiFunctionSyncCall(CKXString const&
 
 void CPQuorinEfiScriptablePlugin::onCabXPBRequestFailed(unsigned int requestIndex,
                                                         XPB::ResultType) {
-  CKXTraceScope trace(EFI_SCOPE(onCabXPBRequestFailed));
+  CKXTraceScope trace(KX_SCOPE(onCabXPBRequestFailed));
   if (requestIndex != DTeleAppCAB::UPD_ID_requestEfiFunctionSyncCall) {
     return;
   }
@@ -102,7 +104,7 @@ void CPQuorinEfiScriptablePlugin::processEfiResponse(CKXString const& url, unsig
                                                      CObjectWrapper const& callback,
                                                      CKXString const& responseName,
                                                      IPCABEFIResponseParser const* parser) {
-  CKXTraceScope trace(EFI_SCOPE(processEfiResponse));
+  CKXTraceScope trace(KX_SCOPE(processEfiResponse));
   CObjectWrapper data = createJSReturnObject();
   bool ack = false;
   if (parser == nullptr) {
@@ -122,7 +124,7 @@ void CPQuorinEfiScriptablePlugin::processEfiResponse(CKXString const& url, unsig
 void CPQuorinEfiScriptablePlugin::responseCall(CObjectWrapper const& callback, bool ack,
                                                CKXString const& detail, CObjectWrapper const& data,
                                                CKXString const& responseName) const {
-  CKXTraceScope trace(EFI_SCOPE(responseCall));
+  CKXTraceScope trace(KX_SCOPE(responseCall));
   CObjectWrapper answer = createJSReturnObject();
   answer["ACK"] = ack;
   answer["DETAIL"] = detail;
@@ -145,7 +147,7 @@ void CPQuorinEfiScriptablePlugin::responseCall(CObjectWrapper const& callback, b
 bool CPQuorinEfiScriptablePlugin::startFileDownloadWithoutAppCode(
     CObjectWrapper const& callback, CKXString const& url, CKXString const& localPath,
     CObjectWrapper const& progressCallback) {
-  CKXTraceScope trace(EFI_SCOPE(startFileDownload));
+  CKXTraceScope trace(KX_SCOPE(startFileDownload));
   trace.sendFormattedMessage(
       "Vor_FK_EFI overloaded request startFileDownload(), without AppCode parameter");
   return startFileDownload(callback, url, localPath, -1, progressCallback);
@@ -154,7 +156,7 @@ bool CPQuorinEfiScriptablePlugin::startFileDownloadWithoutAppCode(
 bool CPQuorinEfiScriptablePlugin::startFileDownloadWithAppCode(
     CObjectWrapper const& callback, CKXString const& url, CKXString const& localPath,
     int const& appCode, CObjectWrapper const& progressCallback) {
-  CKXTraceScope trace(EFI_SCOPE(startFileDownload));
+  CKXTraceScope trace(KX_SCOPE(startFileDownload));
   trace.sendFormattedMessage(
       "Vor_FK_EFI overloaded request startFileDownload(), with AppCode parameter");
   if (appCode < 0 || appCode > 255) {
@@ -168,7 +170,7 @@ bool CPQuorinEfiScriptablePlugin::startFileDownload(CObjectWrapper const& callba
                                                     CKXString const& url,
                                                     CKXString const& localPath, int const& appCode,
                                                     CObjectWrapper const& progressCallback) {
-  CKXTraceScope trace(EFI_SCOPE(startFileDownload));
+  CKXTraceScope trace(KX_SCOPE(startFileDownload));
   int sequenceNr = -1;
   if (!mTeleAppCABInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning("Vor_FK_EFI startFileDownload: CAB XPB is not connected");
@@ -207,7 +209,7 @@ bool CPQuorinEfiScriptablePlugin::startFileDownload(CObjectWrapper const& callba
 }
 
 bool CPQuorinEfiScriptablePlugin::setDownloadID() {
-  CKXTraceScope trace(EFI_SCOPE(setDownloadID));
+  CKXTraceScope trace(KX_SCOPE(setDownloadID));
   unsigned short const id = getDownloadID();
   CObjectWrapper progressCallback;
   int const index = mDownloadRequestCallbacks.find(mCurrentSequenceNr);
@@ -244,7 +246,7 @@ bool CPQuorinEfiScriptablePlugin::isDownloadIdInQueue(unsigned short id) const {
 
 void CPQuorinEfiScriptablePlugin::onAttrCabFileTransferStatusUpdate(
     DConnQLMCAB::TypeCABFileTransferStatus const& status, XPB::DataStateType state) {
-  CKXTraceScope trace(EFI_SCOPE(onAttrCabFileTransferStatusUpdate));
+  CKXTraceScope trace(KX_SCOPE(onAttrCabFileTransferStatusUpdate));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_EFI AttrCabFileTransferStatus state is %d",
                                static_cast<int>(state));

@@ -1,6 +1,8 @@
 #include "common/Framework/CObjectMember.h"
 #include "plugins/EFI/CPQuorinEfiScriptablePlugin.h"
-#include "plugins/EFI/EfiTraceScopes.h"
+#include "plugins/EFI/EFITraceScopes.h"
+
+#define KX_TRACE_PATH online_Fennick_EFI_CPQuorinEfiScriptablePlugin
 
 namespace {
 
@@ -16,7 +18,7 @@ void* objectOf(CObjectWrapper const& callback) {
 
 void CPQuorinEfiScriptablePlugin::piaUploadHeader(CKXString const& operation,
                                                   CObjectWrapper const& callback) {
-  CKXTraceScope trace(EFI_SCOPE(piaUploadHeader));
+  CKXTraceScope trace(KX_SCOPE(piaUploadHeader));
   int status;
   if (operation != "export" && operation != "import") {
     trace.sendFormattedWarning("Vor_FK_EFI Invalid operation: '%s'", operation.c_str());
@@ -43,7 +45,7 @@ void CPQuorinEfiScriptablePlugin::piaUploadHeader(CKXString const& operation,
 
 void CPQuorinEfiScriptablePlugin::piaUploadHeaderSendResult(CObjectWrapper const& callback,
                                                             int status) const {
-  CKXTraceScope trace(EFI_SCOPE(piaUploadHeader));
+  CKXTraceScope trace(KX_SCOPE(piaUploadHeader));
   CObjectWrapper answer = createJSReturnObject();
   answer["status"] = status;
   if (!callback(answer).discardResult()) {
@@ -68,7 +70,7 @@ bool CPQuorinEfiScriptablePlugin::takePiaUploadHeaderRequest(CKXTraceScope const
 }
 
 void CPQuorinEfiScriptablePlugin::responseStartCabAgent(unsigned short cabId) {
-  CKXTraceScope trace(EFI_SCOPE(responseStartCabAgent));
+  CKXTraceScope trace(KX_SCOPE(responseStartCabAgent));
   int sequenceNr = -1;
   CObjectWrapper callback;
   if (!takePiaUploadHeaderRequest(trace, sequenceNr, callback)) {
@@ -83,7 +85,7 @@ void CPQuorinEfiScriptablePlugin::responseStartCabAgent(unsigned short cabId) {
 
 void CPQuorinEfiScriptablePlugin::onAttrCabAgentStatusUpdate(
     DConnQLMCAB::TypeCABAgentStatus const& status, XPB::DataStateType state) {
-  CKXTraceScope trace(EFI_SCOPE(onAttrCabAgentStatusUpdate));
+  CKXTraceScope trace(KX_SCOPE(onAttrCabAgentStatusUpdate));
   // Only a valid status ends an upload: an invalid one must not reach the page as its result.
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_EFI State of AttrCabAgentStatus is invalid");
@@ -115,7 +117,7 @@ void CPQuorinEfiScriptablePlugin::onAttrCabAgentStatusUpdate(
 
 void CPQuorinEfiScriptablePlugin::onExtCabXPBRequestFailed(unsigned int requestIndex,
                                                            XPB::ResultType) {
-  CKXTraceScope trace(EFI_SCOPE(onExtCabXPBRequestFailed));
+  CKXTraceScope trace(KX_SCOPE(onExtCabXPBRequestFailed));
   if (requestIndex != DConnQLMCAB::UPD_ID_requestStartCabAgent) {
     return;
   }
@@ -164,18 +166,18 @@ void CPQuorinEfiScriptablePlugin::sendProfileState(CKXTraceScopeDef const& scope
 
 void CPQuorinEfiScriptablePlugin::onPIAUploadProfileStateUpdate(
     DCARQLMPiaOnlineProfileControl::PIAUploadState value, XPB::DataStateType state) {
-  sendProfileState(EFI_SCOPE(onPIAUploadProfileStateUpdate), "piaUploadProfileState",
+  sendProfileState(KX_SCOPE(onPIAUploadProfileStateUpdate), "piaUploadProfileState",
                    "PIAUploadProfile", static_cast<unsigned int>(value), state);
 }
 
 void CPQuorinEfiScriptablePlugin::onPIADownloadProfileStateUpdate(
     DCARQLMPiaOnlineProfileControl::PIADownloadState value, XPB::DataStateType state) {
-  sendProfileState(EFI_SCOPE(onPIADownloadProfileStateUpdate), "piaDownloadProfileState",
+  sendProfileState(KX_SCOPE(onPIADownloadProfileStateUpdate), "piaDownloadProfileState",
                    "PIADownloadProfile", static_cast<unsigned int>(value), state);
 }
 
 void CPQuorinEfiScriptablePlugin::ussoLogOut(CObjectWrapper const& callback) {
-  CKXTraceScope trace(EFI_SCOPE(ussoLogOut));
+  CKXTraceScope trace(KX_SCOPE(ussoLogOut));
   trace.sendFormattedMessage("Vor_FK_EFI ussoLogOut is called");
   if (!mUssoInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning("Vor_FK_EFI Usso XPB is not connected");
@@ -201,7 +203,7 @@ void CPQuorinEfiScriptablePlugin::ussoLogOut(CObjectWrapper const& callback) {
 
 void CPQuorinEfiScriptablePlugin::ussoLogOutSendResult(CObjectWrapper const& callback,
                                                        int errorCode) {
-  CKXTraceScope trace(EFI_SCOPE(ussoLogOutSendResult));
+  CKXTraceScope trace(KX_SCOPE(ussoLogOutSendResult));
   CObjectWrapper answer = createJSReturnObject();
   answer["errorCode"] = errorCode;
   if (callback(answer).discardResult()) {
@@ -213,7 +215,7 @@ void CPQuorinEfiScriptablePlugin::ussoLogOutSendResult(CObjectWrapper const& cal
 }
 
 void CPQuorinEfiScriptablePlugin::onResponseUssoLogOut(unsigned long long, unsigned short result) {
-  CKXTraceScope trace(EFI_SCOPE(onResponseUssoLogOut));
+  CKXTraceScope trace(KX_SCOPE(onResponseUssoLogOut));
   if (mUssoLogOutCallback.isNull()) {
     trace.sendFormattedError("Vor_FK_EFI Received unexpected response");
     return;
@@ -228,7 +230,7 @@ void CPQuorinEfiScriptablePlugin::onResponseUssoLogOut(unsigned long long, unsig
 
 void CPQuorinEfiScriptablePlugin::onUssoXPBRequestFailed(unsigned int requestIndex,
                                                          XPB::ResultType) {
-  CKXTraceScope trace(EFI_SCOPE(onUssoXPBRequestFailed));
+  CKXTraceScope trace(KX_SCOPE(onUssoXPBRequestFailed));
   if (requestIndex != SPUsso::UPD_ID_requestLogOut) {
     return;
   }

@@ -8,9 +8,11 @@
 #include "platform/kx/KXFileOperations.h"
 #include "platform/kx/KXOperatingSystem.h"
 #include "plugins/EFI/CPQuorinEfiScriptablePlugin.h"
-#include "plugins/EFI/EfiTraceScopes.h"
+#include "plugins/EFI/EFITraceScopes.h"
 
 #include <fcntl.h>
+
+#define KX_TRACE_PATH online_Fennick_EFI_CPQuorinEfiScriptablePlugin
 
 namespace {
 
@@ -43,35 +45,35 @@ void CPQuorinEfiScriptablePlugin::setValidProperty(CKXTraceScopeDef const& scope
 
 void CPQuorinEfiScriptablePlugin::onKmlAppearanceUpdate(unsigned int value,
                                                         XPB::DataStateType state) {
-  setValidProperty(EFI_SCOPE(onKmlAppearanceUpdate), "MapControlAppearance",
+  setValidProperty(KX_SCOPE(onKmlAppearanceUpdate), "MapControlAppearance",
                    sMapControlAppearanceStatus, value, state);
 }
 
 void CPQuorinEfiScriptablePlugin::onKmlMapModeUpdate(unsigned char value,
                                                      XPB::DataStateType state) {
-  setValidProperty(EFI_SCOPE(onKmlMapModeUpdate), "MapControlMapMode", sMapControlMapModeStatus,
+  setValidProperty(KX_SCOPE(onKmlMapModeUpdate), "MapControlMapMode", sMapControlMapModeStatus,
                    static_cast<int>(value), state);
 }
 
 void CPQuorinEfiScriptablePlugin::onKmlViewEnabledUpdate(bool value, XPB::DataStateType state) {
-  setValidProperty(EFI_SCOPE(onKmlViewEnabledUpdate), "MapControlViewEnable",
+  setValidProperty(KX_SCOPE(onKmlViewEnabledUpdate), "MapControlViewEnable",
                    sMapControlViewEnableStatus, value, state);
 }
 
 void CPQuorinEfiScriptablePlugin::onHandBrakeUpdate(unsigned char value, XPB::DataStateType state) {
-  setValidProperty(EFI_SCOPE(onHandBrakeUpdate), "HandBrake", sHandBrake, static_cast<int>(value),
+  setValidProperty(KX_SCOPE(onHandBrakeUpdate), "HandBrake", sHandBrake, static_cast<int>(value),
                    state);
 }
 
 void CPQuorinEfiScriptablePlugin::onParkingBrakeUpdate(unsigned char value,
                                                        XPB::DataStateType state) {
-  setValidProperty(EFI_SCOPE(onParkingBrakeUpdate), "ParkingBrake", sParkingBrake,
+  setValidProperty(KX_SCOPE(onParkingBrakeUpdate), "ParkingBrake", sParkingBrake,
                    static_cast<int>(value), state);
 }
 
 void CPQuorinEfiScriptablePlugin::onLoggedAsUpdate(DConnTRVFennick::tLoggedAs const& value,
                                                    XPB::DataStateType state) {
-  CKXTraceScope trace(EFI_SCOPE(onLoggedAsUpdate));
+  CKXTraceScope trace(KX_SCOPE(onLoggedAsUpdate));
   if (!isValid(state)) {
     trace.sendFormattedWarning("Vor_FK_EFI onLoggedAsUpdate: LoggedAs attribute is invalid");
     return;
@@ -86,7 +88,7 @@ void CPQuorinEfiScriptablePlugin::onLoggedAsUpdate(DConnTRVFennick::tLoggedAs co
 
 void CPQuorinEfiScriptablePlugin::onKMLOverlaySummaryUpdated(
     TKXVector<DTeleAppCAB::TKMLOverlay> const& overlays, XPB::DataStateType state) {
-  CKXTraceScope trace(EFI_SCOPE(onKMLOverlaySummaryUpdated));
+  CKXTraceScope trace(KX_SCOPE(onKMLOverlaySummaryUpdated));
   if (!isValid(state)) {
     trace.sendFormattedError(
         "Vor_FK_EFI KMLOverlaySummary is not processed because state is not DATA_OK (%d)",
@@ -107,7 +109,7 @@ void CPQuorinEfiScriptablePlugin::onKMLOverlaySummaryUpdated(
   setProperty(sKmlOverlaySummary, summary);
   NRegistrationWalk::forEachRegistered(
       getInstance(), mKmlOverlaySummaryCallbacks, [&](int, CObjectWrapper const& callback) {
-        CKXTraceScope call(EFI_SCOPE(onKMLOverlaySummaryUpdated));
+        CKXTraceScope call(KX_SCOPE(onKMLOverlaySummaryUpdated));
         call.sendFormattedMessage(
             "Vor_FK_EFI Calling KML Overlay Summary notification callback %s",
             CValueStringRepresentation::getValueStringRepresentation(callback).c_str());
@@ -119,7 +121,7 @@ void CPQuorinEfiScriptablePlugin::onKMLOverlaySummaryUpdated(
 
 int CPQuorinEfiScriptablePlugin::addNotificationOnKmlOverlaySummaryUpdate(
     CObjectWrapper const& callback) {
-  CKXTraceScope trace(EFI_SCOPE(addNotificationOnKmlOverlaySummaryUpdate));
+  CKXTraceScope trace(KX_SCOPE(addNotificationOnKmlOverlaySummaryUpdate));
   trace.sendFormattedWarning(
       "Vor_FK_EFI addNotificationOnKmlOverlaySummaryUpdate: This function is deprecated. Use "
       "addNotification(\"kmlOverlaySummary\", Callback) instead");
@@ -139,7 +141,7 @@ int CPQuorinEfiScriptablePlugin::addNotificationOnKmlOverlaySummaryUpdate(
 }
 
 void CPQuorinEfiScriptablePlugin::removeNotificationOnKmlOverlaySummaryUpdate(int const& handle) {
-  CKXTraceScope trace(EFI_SCOPE(removeNotificationOnKmlOverlaySummaryUpdate));
+  CKXTraceScope trace(KX_SCOPE(removeNotificationOnKmlOverlaySummaryUpdate));
   trace.sendFormattedWarning(
       "Vor_FK_EFI removeNotificationOnKmlOverlaySummaryUpdate: This function is deprecated. Use "
       "removeNotification(\"kmlOverlaySummary\", Callback) instead");
@@ -153,7 +155,7 @@ void CPQuorinEfiScriptablePlugin::removeNotificationOnKmlOverlaySummaryUpdate(in
 }
 
 int CPQuorinEfiScriptablePlugin::getRSELockState() {
-  CKXTraceScope trace(EFI_SCOPE(getRSELockState));
+  CKXTraceScope trace(KX_SCOPE(getRSELockState));
   unsigned char value = 0;
   if (!mFennickInvoker.getValidAttributeValue(DConnTRVFennick::UPD_ID_RseLockState, value)) {
     trace.sendFormattedWarning("Vor_FK_EFI getRSELockState: RseLockState value is invalid.");
@@ -164,7 +166,7 @@ int CPQuorinEfiScriptablePlugin::getRSELockState() {
 }
 
 int CPQuorinEfiScriptablePlugin::getHandBrakeLightStatus() {
-  CKXTraceScope trace(EFI_SCOPE(getHandBrakeLightStatus));
+  CKXTraceScope trace(KX_SCOPE(getHandBrakeLightStatus));
   unsigned char value = 0;
   if (!mFennickInvoker.getValidAttributeValue(DConnTRVFennick::UPD_ID_HandBrakeLight, value)) {
     trace.sendFormattedWarning(
@@ -177,7 +179,7 @@ int CPQuorinEfiScriptablePlugin::getHandBrakeLightStatus() {
 }
 
 CObjectWrapper CPQuorinEfiScriptablePlugin::getShowTimeDate() {
-  CKXTraceScope trace(EFI_SCOPE(getShowTimeDate));
+  CKXTraceScope trace(KX_SCOPE(getShowTimeDate));
   DConnTRVFennick::tShowTimeDate value;
   if (!mFennickInvoker.getValidAttributeValue(DConnTRVFennick::UPD_ID_ShowTimeDate, value)) {
     trace.sendFormattedWarning("Vor_FK_EFI getShowTimeDate: showTimeDate value is invalid.");
@@ -196,7 +198,7 @@ CObjectWrapper CPQuorinEfiScriptablePlugin::getShowTimeDate() {
 }
 
 CObjectWrapper CPQuorinEfiScriptablePlugin::getSplitScreenState() {
-  CKXTraceScope trace(EFI_SCOPE(getSplitScreenState));
+  CKXTraceScope trace(KX_SCOPE(getSplitScreenState));
   DConnTRVFennick::tSplitScreenState value;
   if (!mFennickInvoker.getValidAttributeValue(DConnTRVFennick::UPD_ID_SplitScreenState, value)) {
     trace.sendFormattedWarning(
@@ -221,7 +223,7 @@ void CPQuorinEfiScriptablePlugin::CECUSysInfo::initEcuPuMap() {
 }
 
 CObjectWrapper CPQuorinEfiScriptablePlugin::getSystemInformation() {
-  CKXTraceScope trace(EFI_SCOPE(getSystemInformation));
+  CKXTraceScope trace(KX_SCOPE(getSystemInformation));
   if (!mECUSysInfo.mRead) {
     mECUSysInfo.mRead = true;
     readSystemInformation();
@@ -234,7 +236,7 @@ CObjectWrapper CPQuorinEfiScriptablePlugin::getSystemInformation() {
 }
 
 void CPQuorinEfiScriptablePlugin::readSystemInformation() {
-  CKXTraceScope trace(EFI_SCOPE(getSystemInformation));
+  CKXTraceScope trace(KX_SCOPE(getSystemInformation));
   CKXString const path(sECUVersionFilePath);
   trace.sendFormattedMessage("Vor_FK_EFI getSystemInformation, read file (\"%s\")", path.c_str());
   CKXFileStatus status;

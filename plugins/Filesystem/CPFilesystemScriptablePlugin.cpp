@@ -4,12 +4,13 @@
 #include "common/SandboxPath/CVardelloSandboxPath.h"
 #include "platform/kx/CKXPath.h"
 #include "platform/kx/KXFileOperations.h"
-#include "plugins/Filesystem/FilesystemSupport.h"
+#include "plugins/Filesystem/FilesystemTraceScopes.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_Filesystem_CPFilesystemScriptablePlugin, constructor,
-                       destructor, createFile, readFile, readFileBase64, writeFile, writeFileBase64,
-                       deleteFile, getDirContent, createDir, removeDir, copyFile,
-                       ensureDirectoryExists, removeOldestFileInEntertainmentSandbox,
+#define KX_TRACE_PATH online_Fennick_Filesystem_CPFilesystemScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor, createFile, readFile, readFileBase64,
+                       writeFile, writeFileBase64, deleteFile, getDirContent, createDir, removeDir,
+                       copyFile, ensureDirectoryExists, removeOldestFileInEntertainmentSandbox,
                        getSandboxAbsolutePath);
 
 char const kFilesystemPluginMimeType[] = "application/x-trv-Filesystemplugin";
@@ -31,7 +32,7 @@ CPFilesystemScriptablePlugin::CPFilesystemScriptablePlugin(CPluginInstanceProxy 
   registerScriptableMethod("copyFile", &CPFilesystemScriptablePlugin::copyFile);
   registerScriptableMethod("getSandboxAbsolutePath",
                            &CPFilesystemScriptablePlugin::getSandboxAbsolutePath);
-  CKXTraceScope trace(FILESYSTEM_SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   trace.sendFormattedMessage("Vor_FK_FS Constructor Adress: %p completed",
                              static_cast<void*>(this));
 }
@@ -60,7 +61,7 @@ CObjectWrapper CPFilesystemScriptablePlugin::resultWithMember(int errorCode, cha
 }
 
 CObjectWrapper CPFilesystemScriptablePlugin::getSandboxAbsolutePath() {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(getSandboxAbsolutePath));
+  CKXTraceScope trace(KX_SCOPE(getSandboxAbsolutePath));
   CVardelloSandboxPath const sandboxPath("/");
   CKXString const root = sandboxPath.getRealPath();
   CKXFileStatus status;

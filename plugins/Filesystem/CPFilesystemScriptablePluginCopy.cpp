@@ -5,6 +5,9 @@
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
 #include "plugins/Filesystem/CSandboxTarget.h"
 #include "plugins/Filesystem/FilesystemSupport.h"
+#include "plugins/Filesystem/FilesystemTraceScopes.h"
+
+#define KX_TRACE_PATH online_Fennick_Filesystem_CPFilesystemScriptablePlugin
 
 namespace {
 
@@ -14,7 +17,7 @@ unsigned int const kCopyChunk = 4096;
 
 CObjectWrapper CPFilesystemScriptablePlugin::copyFile(CKXString const& source,
                                                       CKXString const& target) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(copyFile));
+  CKXTraceScope trace(KX_SCOPE(copyFile));
   trace.sendFormattedMessage("Vor_FK_FS copyFile(\"%s\", \"%s\")", source.c_str(), target.c_str());
   CSandboxTarget const resolvedSource(source);
   if (!resolvedSource.checkValid(trace)) {

@@ -6,7 +6,9 @@
 #include "platform/kx/KXOperatingSystem.h"
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
 #include "plugins/Filesystem/CSandboxTarget.h"
-#include "plugins/Filesystem/FilesystemSupport.h"
+#include "plugins/Filesystem/FilesystemTraceScopes.h"
+
+#define KX_TRACE_PATH online_Fennick_Filesystem_CPFilesystemScriptablePlugin
 
 namespace {
 
@@ -16,7 +18,7 @@ unsigned int const kDirectoryMode = 0777;
 
 bool CPFilesystemScriptablePlugin::ensureDirectoryExists(CKXString const& dir,
                                                          CSandboxDirectory& opened) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(ensureDirectoryExists));
+  CKXTraceScope trace(KX_SCOPE(ensureDirectoryExists));
   CSandboxEntry const entry(sandboxRoot(), dir);
   CKXFileStatus status;
   bool made;
@@ -42,7 +44,7 @@ bool CPFilesystemScriptablePlugin::ensureDirectoryExists(CKXString const& dir,
 }
 
 CObjectWrapper CPFilesystemScriptablePlugin::createDir(CKXString const& path) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(createDir));
+  CKXTraceScope trace(KX_SCOPE(createDir));
   trace.sendFormattedMessage("Vor_FK_FS createDir(\"%s\")", path.c_str());
   CSandboxTarget const target(path);
   if (!target.checkValid(trace)) {
@@ -86,7 +88,7 @@ CObjectWrapper CPFilesystemScriptablePlugin::createDir(CKXString const& path) {
 }
 
 CObjectWrapper CPFilesystemScriptablePlugin::getDirContent(CKXString const& path) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(getDirContent));
+  CKXTraceScope trace(KX_SCOPE(getDirContent));
   trace.sendFormattedMessage("Vor_FK_FS getDirContent(\"%s\")", path.c_str());
   TKXVector<CObjectWrapper> items;
   int errorCode = 0;
@@ -137,7 +139,7 @@ CObjectWrapper CPFilesystemScriptablePlugin::getDirContent(CKXString const& path
 }
 
 CObjectWrapper CPFilesystemScriptablePlugin::removeDir(CKXString const& path) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(removeDir));
+  CKXTraceScope trace(KX_SCOPE(removeDir));
   trace.sendFormattedMessage("Vor_FK_FS removeDir(\"%s\")", path.c_str());
   CSandboxTarget const target(path);
   if (!target.checkValid(trace)) {

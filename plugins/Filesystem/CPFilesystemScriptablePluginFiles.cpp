@@ -5,7 +5,9 @@
 #include "platform/kx/KXOperatingSystem.h"
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
 #include "plugins/Filesystem/CSandboxTarget.h"
-#include "plugins/Filesystem/FilesystemSupport.h"
+#include "plugins/Filesystem/FilesystemTraceScopes.h"
+
+#define KX_TRACE_PATH online_Fennick_Filesystem_CPFilesystemScriptablePlugin
 
 int CPFilesystemScriptablePlugin::checkWritableFile(CKXTraceScope const& trace,
                                                     CSandboxTarget const& target) {
@@ -28,7 +30,7 @@ int CPFilesystemScriptablePlugin::checkWritableFile(CKXTraceScope const& trace,
 }
 
 CObjectWrapper CPFilesystemScriptablePlugin::createFile(CKXString const& path) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(createFile));
+  CKXTraceScope trace(KX_SCOPE(createFile));
   trace.sendFormattedMessage("Vor_FK_FS createFile(\"%s\")", path.c_str());
   CSandboxTarget const target(path);
   if (!target.checkValid(trace)) {
@@ -62,7 +64,7 @@ CObjectWrapper CPFilesystemScriptablePlugin::createFile(CKXString const& path) {
 }
 
 CObjectWrapper CPFilesystemScriptablePlugin::deleteFile(CKXString const& path) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(deleteFile));
+  CKXTraceScope trace(KX_SCOPE(deleteFile));
   trace.sendFormattedMessage("Vor_FK_FS deleteFile(\"%s\")", path.c_str());
   CSandboxTarget const target(path);
   int const refused = checkWritableFile(trace, target);

@@ -9,7 +9,9 @@
 #include "platform/kx/KXOperatingSystem.h"
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
 #include "plugins/Filesystem/CSandboxTarget.h"
-#include "plugins/Filesystem/FilesystemSupport.h"
+#include "plugins/Filesystem/FilesystemTraceScopes.h"
+
+#define KX_TRACE_PATH online_Fennick_Filesystem_CPFilesystemScriptablePlugin
 
 namespace {
 
@@ -29,7 +31,7 @@ struct SBase64Buffers {
 }  // namespace
 
 CObjectWrapper CPFilesystemScriptablePlugin::readFile(CKXString const& path) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(readFile));
+  CKXTraceScope trace(KX_SCOPE(readFile));
   trace.sendFormattedMessage("Vor_FK_FS readFile(\"%s\")", path.c_str());
   CSandboxTarget const target(path);
   if (!target.isValid()) {
@@ -88,7 +90,7 @@ CObjectWrapper CPFilesystemScriptablePlugin::readFile(CKXString const& path) {
 }
 
 CObjectWrapper CPFilesystemScriptablePlugin::readFileBase64(CKXString const& path) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(readFileBase64));
+  CKXTraceScope trace(KX_SCOPE(readFileBase64));
   trace.sendFormattedMessage("Vor_FK_FS readFileBase64(\"%s\")", path.c_str());
   CKXString contents;
   int errorCode = 0;

@@ -3,7 +3,9 @@
 #include "platform/kx/KXFileOperations.h"
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
 #include "plugins/Filesystem/CSandboxEntry.h"
-#include "plugins/Filesystem/FilesystemSupport.h"
+#include "plugins/Filesystem/FilesystemTraceScopes.h"
+
+#define KX_TRACE_PATH online_Fennick_Filesystem_CPFilesystemScriptablePlugin
 
 namespace {
 
@@ -23,7 +25,7 @@ class CFileInfoCollector : public ISandboxTreeVisitor {
   }
 
   void leftOut(CKXString const& realPath, int error) override {
-    CKXTraceScope trace(FILESYSTEM_SCOPE(destructor));
+    CKXTraceScope trace(KX_SCOPE(destructor));
     trace.sendFormattedWarning(
         "Vor_FK_FS Sandbox cleanup could not open \"%s\" (ErrorCode=%d); it is left out of the "
         "sandbox size",
@@ -38,7 +40,7 @@ class CFileInfoCollector : public ISandboxTreeVisitor {
 }  // namespace
 
 void CPFilesystemScriptablePlugin::trimSandbox() {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_FS Destructor Adress: %p completed", static_cast<void*>(this));
   CVardelloSandboxPath const rootPath("/");
   if (!rootPath.isValid()) {
@@ -68,7 +70,7 @@ void CPFilesystemScriptablePlugin::buildVardelloSandboxFileInfoList(CSandboxDire
 
 bool CPFilesystemScriptablePlugin::removeOldestFileInEntertainmentSandbox(
     CFileInfoList& list, unsigned long long& total) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(removeOldestFileInEntertainmentSandbox));
+  CKXTraceScope trace(KX_SCOPE(removeOldestFileInEntertainmentSandbox));
   if (list.empty()) {
     total = 0;
     return false;

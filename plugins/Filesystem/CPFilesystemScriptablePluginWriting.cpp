@@ -7,7 +7,9 @@
 #include "platform/kx/KXOperatingSystem.h"
 #include "plugins/Filesystem/CPFilesystemScriptablePlugin.h"
 #include "plugins/Filesystem/CSandboxTarget.h"
-#include "plugins/Filesystem/FilesystemSupport.h"
+#include "plugins/Filesystem/FilesystemTraceScopes.h"
+
+#define KX_TRACE_PATH online_Fennick_Filesystem_CPFilesystemScriptablePlugin
 
 namespace {
 
@@ -99,7 +101,7 @@ bool CPFilesystemScriptablePlugin::rewriteFile(CKXTraceScope const& trace,
 
 CObjectWrapper CPFilesystemScriptablePlugin::writeFile(CKXString const& path,
                                                        CKXString const& text) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(writeFile));
+  CKXTraceScope trace(KX_SCOPE(writeFile));
   SShownText const shown(text);
   trace.sendFormattedMessage("Vor_FK_FS writeFile(\"%s\", \"%s%s\")", path.c_str(),
                              shown.shown.c_str(), shown.ellipsis);
@@ -118,7 +120,7 @@ CObjectWrapper CPFilesystemScriptablePlugin::writeFile(CKXString const& path,
 
 CObjectWrapper CPFilesystemScriptablePlugin::writeFileBase64(CKXString const& path,
                                                              CKXString const& text) {
-  CKXTraceScope trace(FILESYSTEM_SCOPE(writeFileBase64));
+  CKXTraceScope trace(KX_SCOPE(writeFileBase64));
   SShownText const shown(text);
   trace.sendFormattedMessage("Vor_FK_FS writeFileBase64(\"%s\", \"%s%s\")", path.c_str(),
                              shown.shown.c_str(), shown.ellipsis);

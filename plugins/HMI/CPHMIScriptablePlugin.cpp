@@ -1,13 +1,13 @@
 #include "plugins/HMI/CPHMIScriptablePlugin.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_HMI_CPHMIScriptablePlugin, constructor, destructor,
-                       addNotificationOnDisplaySize, removeNotificationOnDisplaySize,
-                       displaySizeUpdate, addNotificationOnCurrentLanguages,
-                       removeNotificationOnCurrentLanguages, currentLanguagesUpdate);
+#define KX_TRACE_PATH online_Fennick_HMI_CPHMIScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor, addNotificationOnDisplaySize,
+                       removeNotificationOnDisplaySize, displaySizeUpdate,
+                       addNotificationOnCurrentLanguages, removeNotificationOnCurrentLanguages,
+                       currentLanguagesUpdate);
 
 FENNICK_REGISTER_PLUGIN(CPHMIScriptablePlugin, "application/x-trv-hmiplugin", true);
-
-#define SCOPE(method) KX_TRACE_SCOPE(online_Fennick_HMI_CPHMIScriptablePlugin, method)
 
 char const* const CPHMIScriptablePlugin::sDisplaySize = "displaySize";
 char const* const CPHMIScriptablePlugin::sCurrentLanguages = "currentLanguages";
@@ -112,7 +112,7 @@ CPHMIScriptablePlugin::CPHMIScriptablePlugin(CPluginInstanceProxy const& instanc
     : TScriptableObjectWithVersion(instance, *this, "CPHMIScriptablePlugin", CKXVersion(2, 3, 0)),
       mSpellerInvoker(instance, *this),
       mFennickInvoker(instance, *this) {
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   mSpellerInvoker.on<&CBpcSearchSpellerXPBProxy::onDisplaySizeUpdate>(
       &CPHMIScriptablePlugin::displaySizeUpdate);
   mFennickInvoker.on<&CDConnTRVFennickXPBProxy::onCurrentLanguagesHmiUpdate>(
@@ -134,36 +134,36 @@ CPHMIScriptablePlugin::CPHMIScriptablePlugin(CPluginInstanceProxy const& instanc
 }
 
 CPHMIScriptablePlugin::~CPHMIScriptablePlugin() {
-  CKXTraceScope trace(SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_HMI Destructor: CPHMIScriptablePlugin (NPObject %p)",
                              static_cast<void*>(getNPObject()));
 }
 
 int CPHMIScriptablePlugin::addNotificationOnDisplaySize(CObjectWrapper const& callback) {
-  CKXTraceScope trace(SCOPE(addNotificationOnDisplaySize));
+  CKXTraceScope trace(KX_SCOPE(addNotificationOnDisplaySize));
   return addDeprecatedNotification(*this, trace, kDisplaySizeTexts, mDisplaySizeCallbacks,
                                    callback);
 }
 
 void CPHMIScriptablePlugin::removeNotificationOnDisplaySize(int handle) {
-  CKXTraceScope trace(SCOPE(removeNotificationOnDisplaySize));
+  CKXTraceScope trace(KX_SCOPE(removeNotificationOnDisplaySize));
   removeDeprecatedNotification(trace, kDisplaySizeTexts, mDisplaySizeCallbacks, handle);
 }
 
 int CPHMIScriptablePlugin::addNotificationOnCurrentLanguages(CObjectWrapper const& callback) {
-  CKXTraceScope trace(SCOPE(addNotificationOnCurrentLanguages));
+  CKXTraceScope trace(KX_SCOPE(addNotificationOnCurrentLanguages));
   return addDeprecatedNotification(*this, trace, kCurrentLanguagesTexts, mCurrentLanguagesCallbacks,
                                    callback);
 }
 
 void CPHMIScriptablePlugin::removeNotificationOnCurrentLanguages(int handle) {
-  CKXTraceScope trace(SCOPE(removeNotificationOnCurrentLanguages));
+  CKXTraceScope trace(KX_SCOPE(removeNotificationOnCurrentLanguages));
   removeDeprecatedNotification(trace, kCurrentLanguagesTexts, mCurrentLanguagesCallbacks, handle);
 }
 
 void CPHMIScriptablePlugin::displaySizeUpdate(FennickTypes::BrowserDisplaySize_t const& size,
                                               XPB::DataStateType state) {
-  CKXTraceScope trace(SCOPE(displaySizeUpdate));
+  CKXTraceScope trace(KX_SCOPE(displaySizeUpdate));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedError("Vor_FK_HMI DisplaySize. Error - DataStateType = %d",
                              static_cast<int>(state));
@@ -189,7 +189,7 @@ void CPHMIScriptablePlugin::displaySizeUpdate(FennickTypes::BrowserDisplaySize_t
 
 void CPHMIScriptablePlugin::currentLanguagesUpdate(
     DConnTRVFennick::tCurrentLanguagesHmi const& languages, XPB::DataStateType state) {
-  CKXTraceScope trace(SCOPE(currentLanguagesUpdate));
+  CKXTraceScope trace(KX_SCOPE(currentLanguagesUpdate));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_HMI CurrentLanguages. Error - DataStateType = %d",
                                static_cast<int>(state));

@@ -1,22 +1,20 @@
 #include "plugins/InstantSearch/CPInstantSearchScriptablePlugin.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_InstantSearch_CPInstantSearchScriptablePlugin, constructor,
-                       destructor, informationSearchSpellerResult, openSearchSpeller,
-                       responseOpenSearchSpeller, updateSpellerResult,
+#define KX_TRACE_PATH online_Fennick_InstantSearch_CPInstantSearchScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor, informationSearchSpellerResult,
+                       openSearchSpeller, responseOpenSearchSpeller, updateSpellerResult,
                        onBpcSearchSpellerXPBRequestFailed);
 
 FENNICK_REGISTER_PLUGIN(CPInstantSearchScriptablePlugin, "application/x-trv-instantsearchplugin",
                         true);
-
-#define SCOPE(method) \
-  KX_TRACE_SCOPE(online_Fennick_InstantSearch_CPInstantSearchScriptablePlugin, method)
 
 CPInstantSearchScriptablePlugin::CPInstantSearchScriptablePlugin(
     CPluginInstanceProxy const& instance)
     : TScriptableObjectWithVersion(instance, *this, "CPInstantSearchScriptablePlugin",
                                    CKXVersion(1, 1, 0)),
       mSpellerInvoker(instance, *this) {
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   mSpellerInvoker.on<&CBpcSearchSpellerXPBProxy::informationSearchSpellerResult>(
       &CPInstantSearchScriptablePlugin::informationSearchSpellerResult);
   mSpellerInvoker.on<&CBpcSearchSpellerXPBProxy::responseOpenSearchSpeller>(
@@ -33,14 +31,14 @@ CPInstantSearchScriptablePlugin::CPInstantSearchScriptablePlugin(
 }
 
 CPInstantSearchScriptablePlugin::~CPInstantSearchScriptablePlugin() {
-  CKXTraceScope trace(SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_IS Destructor: CPInstantSearchScriptablePlugin (NPObject %p)",
                              static_cast<void*>(getNPObject()));
 }
 
 void CPInstantSearchScriptablePlugin::openSearchSpeller(CObjectWrapper const& spellerCallback,
                                                         CObjectWrapper const& spellerSettings) {
-  CKXTraceScope trace(SCOPE(openSearchSpeller));
+  CKXTraceScope trace(KX_SCOPE(openSearchSpeller));
   if (spellerCallback.isNull()) {
     trace.sendFormattedWarning(
         "Vor_FK_IS Failed to open search Speller because given spellerCallback is NULL");
@@ -91,13 +89,13 @@ void CPInstantSearchScriptablePlugin::openSearchSpeller(CObjectWrapper const& sp
 }
 
 void CPInstantSearchScriptablePlugin::responseOpenSearchSpeller(int status) {
-  CKXTraceScope trace(SCOPE(responseOpenSearchSpeller));
+  CKXTraceScope trace(KX_SCOPE(responseOpenSearchSpeller));
   trace.sendFormattedMessage("Vor_FK_IS responseOpenSearchSpeller. status=%d", status);
 }
 
 void CPInstantSearchScriptablePlugin::informationSearchSpellerResult(
     unsigned int pluginId, CKXString const& text, BPCCommonTypes::EBrowserSpellerStatus status) {
-  CKXTraceScope trace(SCOPE(informationSearchSpellerResult));
+  CKXTraceScope trace(KX_SCOPE(informationSearchSpellerResult));
   unsigned int const ownPluginId = getInstance().getPluginID();
   trace.sendFormattedMessage(
       "Vor_FK_IS informationSearchSpellerResult, notification was for pluginID=%d (this "
@@ -110,7 +108,7 @@ void CPInstantSearchScriptablePlugin::informationSearchSpellerResult(
 
 void CPInstantSearchScriptablePlugin::updateSpellerResult(
     CKXString const& text, BPCCommonTypes::EBrowserSpellerStatus status) {
-  CKXTraceScope trace(SCOPE(updateSpellerResult));
+  CKXTraceScope trace(KX_SCOPE(updateSpellerResult));
   // A copy: the page may open the speller again, replacing the stored callback, during the
   // call.
   CObjectWrapper const callback(mSpellerCallback);
@@ -130,7 +128,7 @@ void CPInstantSearchScriptablePlugin::updateSpellerResult(
 
 void CPInstantSearchScriptablePlugin::onBpcSearchSpellerXPBRequestFailed(unsigned int requestId,
                                                                          XPB::ResultType) {
-  CKXTraceScope trace(SCOPE(onBpcSearchSpellerXPBRequestFailed));
+  CKXTraceScope trace(KX_SCOPE(onBpcSearchSpellerXPBRequestFailed));
   if (requestId == BpcSearchSpeller::UPD_ID_requestOpenSearchSpeller) {
     trace.sendFormattedError("Vor_FK_IS requestOpenSearchSpeller failed");
   }

@@ -3,8 +3,10 @@
 #include "interfaces/vehicle/DConnTRVACMPlusPlus.h"
 #include "interfaces/vehicle/DConnTRVFennick.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_NetworkAnalysis_CPNetworkAnalysisScriptablePlugin,
-                       constructor, destructor, addNotificationOnDevicesNetworkInformationUpdate,
+#define KX_TRACE_PATH online_Fennick_NetworkAnalysis_CPNetworkAnalysisScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor,
+                       addNotificationOnDevicesNetworkInformationUpdate,
                        removeNotificationOnDevicesNetworkInformationUpdate,
                        onDevicesNetworkInformationUpdated, onConnectedDeviceListUpdate,
                        onSignalStrengthUpdate);
@@ -12,9 +14,6 @@ KX_DEFINE_TRACE_SCOPES(online_Fennick_NetworkAnalysis_CPNetworkAnalysisScriptabl
 char const kNetworkAnalysisPluginMimeType[] = "application/x-trv-networkanalysisplugin";
 
 FENNICK_REGISTER_PLUGIN(CPNetworkAnalysisScriptablePlugin, kNetworkAnalysisPluginMimeType, false);
-
-#define SCOPE(method) \
-  KX_TRACE_SCOPE(online_Fennick_NetworkAnalysis_CPNetworkAnalysisScriptablePlugin, method)
 
 namespace {
 
@@ -76,13 +75,13 @@ CPNetworkAnalysisScriptablePlugin::CPNetworkAnalysisScriptablePlugin(
       "removeNotificationOnDevicesNetworkInformationUpdate",
       &CPNetworkAnalysisScriptablePlugin::removeNotificationOnDevicesNetworkInformationUpdate);
   setProperty(kPropertyName, createDevicesNetworkInformationObject());
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   trace.sendFormattedMessage("Vor_FK_NA Constructor address: %p completed",
                              static_cast<void*>(this));
 }
 
 CPNetworkAnalysisScriptablePlugin::~CPNetworkAnalysisScriptablePlugin() {
-  CKXTraceScope trace(SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_NA Destructor address: %p completed",
                              static_cast<void*>(this));
 }
@@ -137,7 +136,7 @@ CObjectWrapper CPNetworkAnalysisScriptablePlugin::createDevicesNetworkInformatio
 }
 
 void CPNetworkAnalysisScriptablePlugin::onDevicesNetworkInformationUpdated() {
-  CKXTraceScope trace(SCOPE(onDevicesNetworkInformationUpdated));
+  CKXTraceScope trace(KX_SCOPE(onDevicesNetworkInformationUpdated));
   trace.sendFormattedMessage(
       "Vor_FK_NA Network state updated. Updating devicesNetworkInformation attribute");
   // The property's notifications run page script, which may end the plugin.
@@ -158,7 +157,7 @@ void CPNetworkAnalysisScriptablePlugin::onDevicesNetworkInformationUpdated() {
 
 void CPNetworkAnalysisScriptablePlugin::onConnectedDeviceListUpdate(
     TKXVector<DConnTRVACMTypes::CConnectedDeviceList> const& list, XPB::DataStateType state) {
-  CKXTraceScope trace(SCOPE(onConnectedDeviceListUpdate));
+  CKXTraceScope trace(KX_SCOPE(onConnectedDeviceListUpdate));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_NA ConnectedDeviceList is invalid.");
     return;
@@ -193,7 +192,7 @@ void CPNetworkAnalysisScriptablePlugin::onConnectedDeviceListUpdate(
 
 void CPNetworkAnalysisScriptablePlugin::onSignalStrengthUpdate(unsigned char value,
                                                                XPB::DataStateType state) {
-  CKXTraceScope trace(SCOPE(onSignalStrengthUpdate));
+  CKXTraceScope trace(KX_SCOPE(onSignalStrengthUpdate));
   int const index = mDevices.find(kTelematicsUnit);
   if (index < 0) {
     trace.sendFormattedError("Vor_FK_NA TCB was not found in devices network information map");
@@ -214,7 +213,7 @@ void CPNetworkAnalysisScriptablePlugin::onSignalStrengthUpdate(unsigned char val
 
 int CPNetworkAnalysisScriptablePlugin::addNotificationOnDevicesNetworkInformationUpdate(
     CObjectWrapper const& callback) {
-  CKXTraceScope trace(SCOPE(addNotificationOnDevicesNetworkInformationUpdate));
+  CKXTraceScope trace(KX_SCOPE(addNotificationOnDevicesNetworkInformationUpdate));
   if (callback.isNull()) {
     trace.sendFormattedWarning("Vor_FK_NA Callback can't be null");
     return -1;
@@ -235,7 +234,7 @@ int CPNetworkAnalysisScriptablePlugin::addNotificationOnDevicesNetworkInformatio
 
 void CPNetworkAnalysisScriptablePlugin::removeNotificationOnDevicesNetworkInformationUpdate(
     int handle) {
-  CKXTraceScope trace(SCOPE(removeNotificationOnDevicesNetworkInformationUpdate));
+  CKXTraceScope trace(KX_SCOPE(removeNotificationOnDevicesNetworkInformationUpdate));
   int const index = mCallbacks.find(handle);
   if (index < 0) {
     trace.sendFormattedWarning("Vor_FK_NA Callback handle %d is invalid", handle);

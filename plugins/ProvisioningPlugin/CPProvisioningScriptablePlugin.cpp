@@ -3,8 +3,9 @@
 #include "interfaces/vehicle/DCDataComTypesImpl.h"
 #include "interfaces/vehicle/DConnTRVProvDataModule.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_ProvisioningPlugin_CPProvisioningScriptablePlugin,
-                       constructor, destructor, requestProvisioningControl,
+#define KX_TRACE_PATH online_Fennick_ProvisioningPlugin_CPProvisioningScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor, requestProvisioningControl,
                        requestProvDataModuleFailed, getBrowserProvisioning, getConfigParamValue,
                        fillIntPropertyFromConfigParam, onProvisioningAttemptStateUpdate,
                        onPortalAccessDataSetsUpdate, onConfigParamsUpdate,
@@ -14,9 +15,6 @@ KX_DEFINE_TRACE_SCOPES(online_Fennick_ProvisioningPlugin_CPProvisioningScriptabl
 char const kProvisioningPluginMimeType[] = "application/x-trv-provisioningplugin";
 
 FENNICK_REGISTER_PLUGIN(CPProvisioningScriptablePlugin, kProvisioningPluginMimeType, false);
-
-#define SCOPE(method) \
-  KX_TRACE_SCOPE(online_Fennick_ProvisioningPlugin_CPProvisioningScriptablePlugin, method)
 
 namespace {
 
@@ -118,13 +116,13 @@ CPProvisioningScriptablePlugin::CPProvisioningScriptablePlugin(CPluginInstancePr
       &CPProvisioningScriptablePlugin::onProvisioningUpdateStateUpdate);
   mProvInvoker.on<&CDConnTRVProvDataModuleXPBProxy::onProvisioningDataStateUpdate>(
       &CPProvisioningScriptablePlugin::onProvisioningDataStateUpdate);
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   trace.sendFormattedMessage("Vor_FK_PROV Constructor adress: %p completed",
                              static_cast<void*>(this));
 }
 
 CPProvisioningScriptablePlugin::~CPProvisioningScriptablePlugin() {
-  CKXTraceScope trace(SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_PROV Destructor completed %p", static_cast<void*>(this));
 }
 
@@ -154,7 +152,7 @@ void CPProvisioningScriptablePlugin::removeNotificationOnDataStateUpdate(int han
 }
 
 void CPProvisioningScriptablePlugin::requestProvisioningControl(int task) {
-  CKXTraceScope trace(SCOPE(requestProvisioningControl));
+  CKXTraceScope trace(KX_SCOPE(requestProvisioningControl));
   trace.sendFormattedMessage("Vor_FK_PROV Calling requestProvisioningControl");
   if (!mProvInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning(
@@ -174,7 +172,7 @@ void CPProvisioningScriptablePlugin::requestProvisioningControl(int task) {
 
 void CPProvisioningScriptablePlugin::requestProvDataModuleFailed(unsigned int requestId,
                                                                  XPB::ResultType) {
-  CKXTraceScope trace(SCOPE(requestProvDataModuleFailed));
+  CKXTraceScope trace(KX_SCOPE(requestProvDataModuleFailed));
   if (requestId == kProvisioningControlRequest) {
     trace.sendFormattedWarning("Vor_FK_PROV requestProvisioningControl failed");
   }
@@ -182,7 +180,7 @@ void CPProvisioningScriptablePlugin::requestProvDataModuleFailed(unsigned int re
 
 bool CPProvisioningScriptablePlugin::getConfigParamValue(CConfigList const& params, char const* key,
                                                          CKXString& value) {
-  CKXTraceScope trace(SCOPE(getConfigParamValue));
+  CKXTraceScope trace(KX_SCOPE(getConfigParamValue));
   for (size_t i = 0; i < params.size(); ++i) {
     if (params[i].name == key) {
       value = params[i].value;
@@ -213,7 +211,7 @@ void CPProvisioningScriptablePlugin::fillIntPropertyFromConfigParam(CObjectWrapp
                                                                     char const* name,
                                                                     CConfigList const& params,
                                                                     char const* key) {
-  CKXTraceScope trace(SCOPE(fillIntPropertyFromConfigParam));
+  CKXTraceScope trace(KX_SCOPE(fillIntPropertyFromConfigParam));
   CKXString text;
   if (!getConfigParamValue(params, key, text)) {
     object[name] = CObjectWrapper();
@@ -231,7 +229,7 @@ void CPProvisioningScriptablePlugin::fillIntPropertyFromConfigParam(CObjectWrapp
 }
 
 CObjectWrapper CPProvisioningScriptablePlugin::getBrowserProvisioning() {
-  CKXTraceScope trace(SCOPE(getBrowserProvisioning));
+  CKXTraceScope trace(KX_SCOPE(getBrowserProvisioning));
   CConfigList params;
   if (!mProvInvoker.getAttributeValue(DConnTRVProvDataModule::UPD_ID_ConfigParams, params)) {
     trace.sendFormattedWarning("Vor_FK_PROV ConfigParams value is invalid");
@@ -251,7 +249,7 @@ CObjectWrapper CPProvisioningScriptablePlugin::getBrowserProvisioning() {
 
 void CPProvisioningScriptablePlugin::onProvisioningAttemptStateUpdate(
     Types::TProvisioningAttempt const& attempt, XPB::DataStateType state) {
-  CKXTraceScope trace(SCOPE(onProvisioningAttemptStateUpdate));
+  CKXTraceScope trace(KX_SCOPE(onProvisioningAttemptStateUpdate));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning("Vor_FK_PROV ProvisioningAttemptState attribute is invalid");
     return;
@@ -327,13 +325,13 @@ void CPProvisioningScriptablePlugin::fireUpdatePortalConfig() {
 
 void CPProvisioningScriptablePlugin::onPortalAccessDataSetsUpdate(
     Types::MultPortalAccessDataSets const&, XPB::DataStateType) {
-  CKXTraceScope trace(SCOPE(onPortalAccessDataSetsUpdate));
+  CKXTraceScope trace(KX_SCOPE(onPortalAccessDataSetsUpdate));
   trace.sendFormattedMessage("Vor_FK_PROV PortalAccessDataSets updated");
   fireUpdatePortalConfig();
 }
 
 void CPProvisioningScriptablePlugin::onConfigParamsUpdate(CConfigList const&, XPB::DataStateType) {
-  CKXTraceScope trace(SCOPE(onConfigParamsUpdate));
+  CKXTraceScope trace(KX_SCOPE(onConfigParamsUpdate));
   trace.sendFormattedMessage("Vor_FK_PROV ConfigParams updated");
   fireUpdatePortalConfig();
 }
@@ -365,7 +363,7 @@ int CPProvisioningScriptablePlugin::convertNetworkApplicationState(unsigned char
 
 void CPProvisioningScriptablePlugin::onNetworkApplicationStateUpdate(
     DConnTRVFennick::tNetworkApplicationState const& value, XPB::DataStateType state) {
-  CKXTraceScope trace(SCOPE(onNetworkApplicationStateUpdate));
+  CKXTraceScope trace(KX_SCOPE(onNetworkApplicationStateUpdate));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning(
         "Vor_FK_PROV onNetworkApplicationStateUpdate: NetworkApplicationState attribute is "
@@ -407,7 +405,7 @@ CKXString CPProvisioningScriptablePlugin::setServicesProperty(
 
 void CPProvisioningScriptablePlugin::onAvailableTelematicServicesUpdate(
     TKXVector<unsigned char> const& services, XPB::DataStateType state) {
-  CKXTraceScope trace(SCOPE(onAvailableTelematicServicesUpdate));
+  CKXTraceScope trace(KX_SCOPE(onAvailableTelematicServicesUpdate));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning(
         "Vor_FK_PROV onAvailableTelematicServicesUpdate: AvailableTelematicServices attribute is "
@@ -425,7 +423,7 @@ void CPProvisioningScriptablePlugin::onAvailableTelematicServicesUpdate(
 
 void CPProvisioningScriptablePlugin::onAvailableTeleServicesUpdate(
     TKXVector<unsigned char> const& services, XPB::DataStateType state) {
-  CKXTraceScope trace(SCOPE(onAvailableTeleServicesUpdate));
+  CKXTraceScope trace(KX_SCOPE(onAvailableTeleServicesUpdate));
   if (state != XPB::DATA_STATE_VALID) {
     trace.sendFormattedWarning(
         "Vor_FK_PROV onAvailableTeleServicesUpdate: AvailableTeleServices attribute is invalid");

@@ -1,17 +1,16 @@
 #include "plugins/Rotex/CPPagingButtonScriptablePlugin.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_Rotex_CPPagingButtonScriptablePlugin, constructor, destructor,
-                       onBrowserFocusStatusChanged, getName, setName, setStartPageDisplayed,
-                       setPagingPosition, setBrowserActivity, getBrowserFocusStatus,
-                       addNotificationOnBrowserFocusStatusUpdate,
+#define KX_TRACE_PATH online_Fennick_Rotex_CPPagingButtonScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor, onBrowserFocusStatusChanged, getName,
+                       setName, setStartPageDisplayed, setPagingPosition, setBrowserActivity,
+                       getBrowserFocusStatus, addNotificationOnBrowserFocusStatusUpdate,
                        removeNotificationOnBrowserFocusStatusUpdate,
                        doRequestSetKeyEventNotification, forwardKeyEvents, forwardHardKeys,
                        forwardMFLKeys, forwardDriveShifts, informationFocusChanged,
                        sendRequestBrowserFocusStatus);
 
 FENNICK_REGISTER_PLUGIN(CPPagingButtonScriptablePlugin, "application/x-trv-rotexcontrol", true);
-
-#define SCOPE(method) KX_TRACE_SCOPE(online_Fennick_Rotex_CPPagingButtonScriptablePlugin, method)
 
 namespace {
 
@@ -23,12 +22,12 @@ SBrowserFocusTraces const kFocusTraces = {
     "Vor_FK_Rotex",
     "This function is deprecated. Use corresponding function from BPC plugin instead.",
     "This function is deprecated. Use corresponding function from BPC plugin instead.",
-    SCOPE(sendRequestBrowserFocusStatus),
-    SCOPE(informationFocusChanged),
-    SCOPE(onBrowserFocusStatusChanged),
-    SCOPE(getBrowserFocusStatus),
-    SCOPE(addNotificationOnBrowserFocusStatusUpdate),
-    SCOPE(removeNotificationOnBrowserFocusStatusUpdate)};
+    KX_SCOPE(sendRequestBrowserFocusStatus),
+    KX_SCOPE(informationFocusChanged),
+    KX_SCOPE(onBrowserFocusStatusChanged),
+    KX_SCOPE(getBrowserFocusStatus),
+    KX_SCOPE(addNotificationOnBrowserFocusStatusUpdate),
+    KX_SCOPE(removeNotificationOnBrowserFocusStatusUpdate)};
 
 }  // namespace
 
@@ -39,7 +38,7 @@ CPPagingButtonScriptablePlugin::CPPagingButtonScriptablePlugin(CPluginInstancePr
       mPluginThreadInvoker(this, instance),
       mPresCtrlInvoker(instance, *this),
       mControlsInvoker(instance, *this, this) {
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   mControlsInvoker.on<&CBrowserPluginControlsXPBProxy::informationFocusChanged>(
       &CPPagingButtonScriptablePlugin::informationFocusChanged, false);
   registerScriptableMethod("setName", &CPPagingButtonScriptablePlugin::setName);
@@ -66,25 +65,25 @@ CPPagingButtonScriptablePlugin::CPPagingButtonScriptablePlugin(CPluginInstancePr
 }
 
 CPPagingButtonScriptablePlugin::~CPPagingButtonScriptablePlugin() {
-  CKXTraceScope trace(SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_Rotex Destructor Adress: %p", static_cast<void*>(this));
 }
 
 bool CPPagingButtonScriptablePlugin::setName(CKXString const& name) {
-  CKXTraceScope trace(SCOPE(setName));
+  CKXTraceScope trace(KX_SCOPE(setName));
   mName = name;
   trace.sendFormattedMessage("Vor_FK_Rotex setName: New instance-name is: %s", mName.c_str());
   return true;
 }
 
 CKXString CPPagingButtonScriptablePlugin::getName() const {
-  CKXTraceScope trace(SCOPE(getName));
+  CKXTraceScope trace(KX_SCOPE(getName));
   trace.sendFormattedMessage("Vor_FK_Rotex getName called. Name=%s", mName.c_str());
   return mName;
 }
 
 bool CPPagingButtonScriptablePlugin::setPagingPosition(int currentPage, int totalPages) {
-  CKXTraceScope trace(SCOPE(setPagingPosition));
+  CKXTraceScope trace(KX_SCOPE(setPagingPosition));
   if (!mPresCtrlInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning(
         "Vor_FK_Rotex setPagingPosition: MainBrowserPresCtrl interface cannot be called (XPB "
@@ -104,7 +103,7 @@ bool CPPagingButtonScriptablePlugin::setPagingPosition(int currentPage, int tota
 }
 
 bool CPPagingButtonScriptablePlugin::setStartPageDisplayed(bool isStartPageDisplayed) {
-  CKXTraceScope trace(SCOPE(setStartPageDisplayed));
+  CKXTraceScope trace(KX_SCOPE(setStartPageDisplayed));
   if (!mPresCtrlInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning(
         "Vor_FK_Rotex setStartPageDisplayed: MainBrowserPresCtrl interface cannot be called (XPB "
@@ -124,7 +123,7 @@ bool CPPagingButtonScriptablePlugin::setStartPageDisplayed(bool isStartPageDispl
 }
 
 bool CPPagingButtonScriptablePlugin::setBrowserActivity(bool browserActive) {
-  CKXTraceScope trace(SCOPE(setBrowserActivity));
+  CKXTraceScope trace(KX_SCOPE(setBrowserActivity));
   if (!mPresCtrlInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning(
         "Vor_FK_Rotex setBrowserActivity: MainBrowserPresCtrl interface cannot be called (XPB "
@@ -144,7 +143,7 @@ bool CPPagingButtonScriptablePlugin::setBrowserActivity(bool browserActive) {
 }
 
 bool CPPagingButtonScriptablePlugin::forwardHardKeys(CPageArray const& events) {
-  CKXTraceScope trace(SCOPE(forwardHardKeys));
+  CKXTraceScope trace(KX_SCOPE(forwardHardKeys));
   bool const result =
       forwardKeyEvents<FennickTypes::HardKeysForwardsEvent_t, FennickTypes::BrowserHardKeys_t>(
           events, "hardKey", &CBrowserPluginControlsXPBProxy::requestForwardHardKeys);
@@ -153,7 +152,7 @@ bool CPPagingButtonScriptablePlugin::forwardHardKeys(CPageArray const& events) {
 }
 
 bool CPPagingButtonScriptablePlugin::forwardMFLKeys(CPageArray const& events) {
-  CKXTraceScope trace(SCOPE(forwardMFLKeys));
+  CKXTraceScope trace(KX_SCOPE(forwardMFLKeys));
   bool const result =
       forwardKeyEvents<FennickTypes::MFLKeysForwardEvent_t, FennickTypes::BrowserMFLKeys_t>(
           events, "mflKey", &CBrowserPluginControlsXPBProxy::requestForwardMFLKeys);
@@ -162,7 +161,7 @@ bool CPPagingButtonScriptablePlugin::forwardMFLKeys(CPageArray const& events) {
 }
 
 bool CPPagingButtonScriptablePlugin::forwardDriveShifts(CPageArray const& events) {
-  CKXTraceScope trace(SCOPE(forwardDriveShifts));
+  CKXTraceScope trace(KX_SCOPE(forwardDriveShifts));
   bool const result =
       forwardKeyEvents<FennickTypes::RotexShiftsForwardEvent_t, FennickTypes::BrowserRotexShifts_t>(
           events, "rotexShift", &CBrowserPluginControlsXPBProxy::requestForwadRotexShifts);
@@ -174,7 +173,7 @@ template <class Event, class Key>
 bool CPPagingButtonScriptablePlugin::forwardKeyEvents(
     CPageArray const& items, char const* field,
     int (CBrowserPluginControlsXPBProxy::*request)(TKXVector<Event> const&, int)) {
-  CKXTraceScope trace(SCOPE(forwardKeyEvents));
+  CKXTraceScope trace(KX_SCOPE(forwardKeyEvents));
   if (!mControlsInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning(
         "Vor_FK_Rotex BrowserPluginControls interface cannot be called (XPB is not connected). "
@@ -223,7 +222,7 @@ template <class Event>
 bool CPPagingButtonScriptablePlugin::doRequestSetKeyEventNotification(
     TKXVector<Event> const& events,
     int (CBrowserPluginControlsXPBProxy::*request)(TKXVector<Event> const&, int)) {
-  CKXTraceScope trace(SCOPE(doRequestSetKeyEventNotification));
+  CKXTraceScope trace(KX_SCOPE(doRequestSetKeyEventNotification));
   // Waits for the registration with the browser plugin controller; the window id is sent.
   getInstance().getPluginID();
   if (mControlsInvoker.callRequest(request, events, getInstance().getWindowID()) == -1) {

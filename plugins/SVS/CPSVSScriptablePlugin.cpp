@@ -2,17 +2,16 @@
 
 #include <string.h>
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_SVS_CPSVSScriptablePlugin, constructor, destructor,
-                       informationSvsPluginCallback);
+#define KX_TRACE_PATH online_Fennick_SVS_CPSVSScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor, informationSvsPluginCallback);
 
 FENNICK_REGISTER_PLUGIN(CPSVSScriptablePlugin, "application/x-trv-speechcontrol", true);
-
-#define SCOPE(method) KX_TRACE_SCOPE(online_Fennick_SVS_CPSVSScriptablePlugin, method)
 
 CPSVSScriptablePlugin::CPSVSScriptablePlugin(CPluginInstanceProxy const& instance)
     : TScriptableObjectWithVersion(instance, *this, "CPSVSScriptablePlugin", CKXVersion(1, 1, 0)),
       mPresCtrlInvoker(instance, *this) {
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   mPresCtrlInvoker.on<&CSPMainBrowserPresCtrlXPBProxy::informationSvsPluginCallback>(
       &CPSVSScriptablePlugin::informationSvsPluginCallback);
   // Registers the instance now; the id itself is not needed.
@@ -22,13 +21,13 @@ CPSVSScriptablePlugin::CPSVSScriptablePlugin(CPluginInstanceProxy const& instanc
 }
 
 CPSVSScriptablePlugin::~CPSVSScriptablePlugin() {
-  CKXTraceScope trace(SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_SVS Destructor address: %p completed",
                              static_cast<void*>(this));
 }
 
 void CPSVSScriptablePlugin::informationSvsPluginCallback(CKXString const& functionName) {
-  CKXTraceScope trace(SCOPE(informationSvsPluginCallback));
+  CKXTraceScope trace(KX_SCOPE(informationSvsPluginCallback));
   trace.sendFormattedMessage("Vor_FK_SVS informationSvsPluginCallback: FunctionName=\"%s\")",
                              functionName.c_str());
   // The calls have their own handle and window: page script may end the instance and free

@@ -2,20 +2,18 @@
 
 #include "common/SandboxPath/CVardelloSandboxPath.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_SocialMedia_CPSocialMediaScriptablePlugin,
-                       requestSetBrowserAppsIconFailed, constructor, destructor,
+#define KX_TRACE_PATH online_Fennick_SocialMedia_CPSocialMediaScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, requestSetBrowserAppsIconFailed, constructor, destructor,
                        setBrowserAppsIcon);
 
 FENNICK_REGISTER_PLUGIN(CPSocialMediaScriptablePlugin, "application/x-trv-socialmediaplugin", true);
-
-#define SCOPE(method) \
-  KX_TRACE_SCOPE(online_Fennick_SocialMedia_CPSocialMediaScriptablePlugin, method)
 
 CPSocialMediaScriptablePlugin::CPSocialMediaScriptablePlugin(CPluginInstanceProxy const& instance)
     : TScriptableObjectWithVersion(instance, *this, "CPSocialMediaScriptablePlugin",
                                    CKXVersion(1, 1, 0)),
       mSocialmediaInvoker(instance, *this) {
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   registerScriptableMethod("setBrowserAppsIcon",
                            &CPSocialMediaScriptablePlugin::setBrowserAppsIcon);
   mSocialmediaInvoker.registerAllRequestMethodsFailed(
@@ -25,13 +23,13 @@ CPSocialMediaScriptablePlugin::CPSocialMediaScriptablePlugin(CPluginInstanceProx
 }
 
 CPSocialMediaScriptablePlugin::~CPSocialMediaScriptablePlugin() {
-  CKXTraceScope trace(SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_SM Destructor: CPSocialMediaScriptablePlugin, address %p",
                              static_cast<void*>(this));
 }
 
 void CPSocialMediaScriptablePlugin::setBrowserAppsIcon(CKXString const& path, bool flag) {
-  CKXTraceScope trace(SCOPE(setBrowserAppsIcon));
+  CKXTraceScope trace(KX_SCOPE(setBrowserAppsIcon));
   CVardelloSandboxPath const sandboxPath(path);
   if (!sandboxPath.isValid()) {
     trace.sendFormattedWarning("Vor_FK_SM \"%s\" is not a valid path inside the sandbox",
@@ -57,7 +55,7 @@ void CPSocialMediaScriptablePlugin::setBrowserAppsIcon(CKXString const& path, bo
 
 void CPSocialMediaScriptablePlugin::requestSetBrowserAppsIconFailed(unsigned int requestId,
                                                                     XPB::ResultType) {
-  CKXTraceScope trace(SCOPE(requestSetBrowserAppsIconFailed));
+  CKXTraceScope trace(KX_SCOPE(requestSetBrowserAppsIconFailed));
   if (requestId == BpcSocialmedia::UPD_ID_requestSetBrowserAppsIcon) {
     trace.sendFormattedWarning("Vor_FK_SM requestSetBrowserAppsIcon failed");
   }

@@ -1,16 +1,16 @@
 #include "plugins/TTS/CPTTSScriptablePlugin.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_TTS_CPTTSScriptablePlugin, constructor, destructor, getName,
-                       setName, readout, requestBPCFailed);
+#define KX_TRACE_PATH online_Fennick_TTS_CPTTSScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor, getName, setName, readout,
+                       requestBPCFailed);
 
 FENNICK_REGISTER_PLUGIN(CPTTSScriptablePlugin, "application/x-trv-ttsplugin", true);
-
-#define SCOPE(method) KX_TRACE_SCOPE(online_Fennick_TTS_CPTTSScriptablePlugin, method)
 
 CPTTSScriptablePlugin::CPTTSScriptablePlugin(CPluginInstanceProxy const& instance)
     : TScriptableObjectWithVersion(instance, *this, "CPTTSScriptablePlugin", CKXVersion(1, 1, 0)),
       mBpcInvoker(instance, *this) {
-  CKXTraceScope trace(SCOPE(constructor));
+  CKXTraceScope trace(KX_SCOPE(constructor));
   registerScriptableMethod("setName", &CPTTSScriptablePlugin::setName);
   registerScriptableMethod("getName", &CPTTSScriptablePlugin::getName);
   registerScriptableMethod("readout", &CPTTSScriptablePlugin::readout);
@@ -20,24 +20,24 @@ CPTTSScriptablePlugin::CPTTSScriptablePlugin(CPluginInstanceProxy const& instanc
 }
 
 CPTTSScriptablePlugin::~CPTTSScriptablePlugin() {
-  CKXTraceScope trace(SCOPE(destructor));
+  CKXTraceScope trace(KX_SCOPE(destructor));
   trace.sendFormattedMessage("Vor_FK_TTS Destructor address: %p", static_cast<void*>(this));
 }
 
 void CPTTSScriptablePlugin::setName(CKXString const& name) {
-  CKXTraceScope trace(SCOPE(setName));
+  CKXTraceScope trace(KX_SCOPE(setName));
   mName = name;
   trace.sendFormattedMessage("Vor_FK_TTS setName: New instance-name is: %s", mName.c_str());
 }
 
 CKXString CPTTSScriptablePlugin::getName() const {
-  CKXTraceScope trace(SCOPE(getName));
+  CKXTraceScope trace(KX_SCOPE(getName));
   trace.sendFormattedMessage("Vor_FK_TTS getName called. Instance name is '%s'", mName.c_str());
   return mName;
 }
 
 void CPTTSScriptablePlugin::readout() {
-  CKXTraceScope trace(SCOPE(readout));
+  CKXTraceScope trace(KX_SCOPE(readout));
   if (!mBpcInvoker.ensureXPBConnected()) {
     trace.sendFormattedWarning(
         "Vor_FK_TTS readout: Interface cannot be called. Function has no effect.");
@@ -54,7 +54,7 @@ void CPTTSScriptablePlugin::readout() {
 }
 
 void CPTTSScriptablePlugin::requestBPCFailed(unsigned int requestId, XPB::ResultType) {
-  CKXTraceScope trace(SCOPE(requestBPCFailed));
+  CKXTraceScope trace(KX_SCOPE(requestBPCFailed));
   if (requestId == BpcPluginContoller::UPD_ID_requestReadOutPressed) {
     trace.sendFormattedWarning("Vor_FK_TTS requestReadOutPressed failed");
   }

@@ -2,13 +2,11 @@
 
 #include "plugins/UloRadioPlugin/CPUloRadioHelper.h"
 
+#define KX_TRACE_PATH online_Fennick_UloRadioPlugin_CPUloRadioScriptablePlugin
+
 FENNICK_REGISTER_PLUGIN(CPUloRadioScriptablePlugin, "application/x-trv-uloradioplugin", false);
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_UloRadioPlugin_CPUloRadioScriptablePlugin, Constructor,
-                       Destructor, Method);
-
-#define SCOPE(method) \
-  KX_TRACE_SCOPE(online_Fennick_UloRadioPlugin_CPUloRadioScriptablePlugin, method)
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, Constructor, Destructor, Method);
 
 using namespace DMMQLMAuxiliaryInputStreaming;
 
@@ -20,7 +18,7 @@ CPUloRadioScriptablePlugin::CPUloRadioScriptablePlugin(CPluginInstanceProxy cons
                                    CKXVersion(1, 1, 0)),
       mStreamingInvoker(new CStreamingInvoker(instance, *this)),
       mFennickInvoker(new CFennickInvoker(instance, *this)) {
-  CKXTraceScope trace(SCOPE(Constructor));
+  CKXTraceScope trace(KX_SCOPE(Constructor));
   mStreamingInvoker->on<&CDMMQLMAuxiliaryInputStreamingXPBProxy::responseRequestResult>(
       &CPUloRadioScriptablePlugin::response_RequestResult);
   mFennickInvoker->on<&CDConnTRVFennickXPBProxy::responseBuildHighSyncConnection>(
@@ -51,7 +49,7 @@ CPUloRadioScriptablePlugin::CPUloRadioScriptablePlugin(CPluginInstanceProxy cons
 }
 
 CPUloRadioScriptablePlugin::~CPUloRadioScriptablePlugin() {
-  CKXTraceScope trace(SCOPE(Destructor));
+  CKXTraceScope trace(KX_SCOPE(Destructor));
   trace.sendFormattedMessage("Vor_FK_UloRadio Destructor Adress: 0x%p", static_cast<void*>(this));
   mStreamingInvoker.reset();
   mFennickInvoker.reset();
@@ -60,7 +58,7 @@ CPUloRadioScriptablePlugin::~CPUloRadioScriptablePlugin() {
 }
 
 void CPUloRadioScriptablePlugin::setAppCode(int appCode, CObjectWrapper const& callback) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage("Vor_FK_UloRadio setAppCode: appCode = %d, responseCallback is 0x%p",
                              appCode, static_cast<void*>(callback.getNPObject()));
   if (!mStreamingInvoker->ensureXPBConnected()) {
@@ -81,7 +79,7 @@ void CPUloRadioScriptablePlugin::playRadioStation(CObjectWrapper const& station,
                                                   CObjectWrapper const& callback,
                                                   CObjectWrapper const& audioStreamStatusCallback,
                                                   CObjectWrapper const& bufferStatusCallback) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage("Vor_FK_UloRadio playRadioStation: responseCallback is 0x%p",
                              static_cast<void*>(callback.getNPObject()));
   if (!mStreamingInvoker->ensureXPBConnected()) {
@@ -133,7 +131,7 @@ void CPUloRadioScriptablePlugin::removeHighSyncConnection(int connectionID,
 void CPUloRadioScriptablePlugin::sendHighSyncConnectionRequest(
     char const* method, char const* request, int (CDConnTRVFennickXPBProxy::*send)(unsigned short),
     int connectionID, CObjectWrapper const& callback) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage("Vor_FK_UloRadio %s: connectionID = %d, responseCallback is 0x%p",
                              method, connectionID, static_cast<void*>(callback.getNPObject()));
   if (!mFennickInvoker->ensureXPBConnected()) {
@@ -149,7 +147,7 @@ void CPUloRadioScriptablePlugin::sendHighSyncConnectionRequest(
 
 void CPUloRadioScriptablePlugin::highSyncConnectionControl(int connectionID, int connectionControl,
                                                            CObjectWrapper const& callback) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage(
       "Vor_FK_UloRadio highSyncConnectionControl: connectionID = %d, connectionControl = %d, "
       "responseCallback is 0x%p",
@@ -172,7 +170,7 @@ void CPUloRadioScriptablePlugin::highSyncConnectionControl(int connectionID, int
 }
 
 void CPUloRadioScriptablePlugin::setRequestCBData(int sequenceNr, CObjectWrapper const& callback) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   if (sequenceNr == -1) {
     answerUnsent(callback);
     return;
@@ -186,7 +184,7 @@ void CPUloRadioScriptablePlugin::setRequestCBData(int sequenceNr, CObjectWrapper
 }
 
 void CPUloRadioScriptablePlugin::response_RequestResult(eResult result) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const sequenceNr = mStreamingInvoker->getClientSequenceNr();
   trace.sendFormattedMessage("Vor_FK_UloRadio response_RequestResult: resultCode = %d, SeqNr=%d",
                              static_cast<int>(result), sequenceNr);
@@ -194,7 +192,7 @@ void CPUloRadioScriptablePlugin::response_RequestResult(eResult result) {
 }
 
 void CPUloRadioScriptablePlugin::response_BuildHighSyncConnection(bool success) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const sequenceNr = mFennickInvoker->getClientSequenceNr();
   trace.sendFormattedMessage(
       "Vor_FK_UloRadio response_BuildHighSyncConnection: success = %d, SeqNr=%d", success ? 1 : 0,
@@ -203,7 +201,7 @@ void CPUloRadioScriptablePlugin::response_BuildHighSyncConnection(bool success) 
 }
 
 void CPUloRadioScriptablePlugin::response_RemoveHighSyncConnection(bool success) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const sequenceNr = mFennickInvoker->getClientSequenceNr();
   trace.sendFormattedMessage(
       "Vor_FK_UloRadio response_RemoveHighSyncConnection: success = %d, SeqNr=%d", success ? 1 : 0,
@@ -212,7 +210,7 @@ void CPUloRadioScriptablePlugin::response_RemoveHighSyncConnection(bool success)
 }
 
 void CPUloRadioScriptablePlugin::response_ControlHighSyncConnection(bool success) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   int const sequenceNr = mFennickInvoker->getClientSequenceNr();
   trace.sendFormattedMessage(
       "Vor_FK_UloRadio response_ControlHighSyncConnection: success = %d, SeqNr=%d", success ? 1 : 0,
@@ -222,7 +220,7 @@ void CPUloRadioScriptablePlugin::response_ControlHighSyncConnection(bool success
 
 void CPUloRadioScriptablePlugin::onDConnTRVFennickXPBRequestFailed(unsigned int requestId,
                                                                    XPB::ResultType) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   switch (requestId) {
     case DConnTRVFennick::UPD_ID_requestBuildHighSyncConnection:
       trace.sendFormattedError("Vor_FK_UloRadio requestBuildHighSyncConnection failed");
@@ -243,7 +241,7 @@ void CPUloRadioScriptablePlugin::onDConnTRVFennickXPBRequestFailed(unsigned int 
 
 void CPUloRadioScriptablePlugin::onDMMQLMAuxiliaryInputStreamingXPBRequestFailed(
     unsigned int requestId, XPB::ResultType) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   switch (requestId) {
     case UPD_ID_requestPlayRadioStation:
       trace.sendFormattedError("Vor_FK_UloRadio requestPlayRadioStation failed");
@@ -260,7 +258,7 @@ void CPUloRadioScriptablePlugin::onDMMQLMAuxiliaryInputStreamingXPBRequestFailed
 }
 
 void CPUloRadioScriptablePlugin::response2WebApp(int sequenceNr, bool success, int errorCode) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   // The entry is taken out before the page runs: the callback may call the plugin again.
   int const index = mRequestCallbacks.find(sequenceNr);
   CObjectWrapper callback;
@@ -288,7 +286,7 @@ void CPUloRadioScriptablePlugin::response2WebApp(int sequenceNr, bool success, i
 }
 
 void CPUloRadioScriptablePlugin::answerUnsent(CObjectWrapper const& callback) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage(
       "Vor_FK_UloRadio response2WebApp: SeqNr=%d, data=0x%p, success=%d, errorCode=0x%.4x", -1,
       static_cast<void*>(nullptr), 0, 1u);
@@ -297,7 +295,7 @@ void CPUloRadioScriptablePlugin::answerUnsent(CObjectWrapper const& callback) {
 
 void CPUloRadioScriptablePlugin::responseCall(CObjectWrapper const& callback,
                                               CObjectWrapper const& data) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   trace.sendFormattedMessage("Vor_FK_UloRadio responseCall: response function is 0x%p",
                              static_cast<void*>(callback.getNPObject()));
   if (callback.isNull()) {
@@ -312,7 +310,7 @@ void CPUloRadioScriptablePlugin::responseCall(CObjectWrapper const& callback,
 
 void CPUloRadioScriptablePlugin::onBufferStatus_Update(tDecoderInformation const& value,
                                                        XPB::DataStateType state) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   CPluginInstanceProxy const guard(getInstance());
   CObjectWrapper status = createJSReturnObject();
   if (!guard.isValid()) return;
@@ -336,7 +334,7 @@ void CPUloRadioScriptablePlugin::onBufferStatus_Update(tDecoderInformation const
 
 void CPUloRadioScriptablePlugin::onAudioStreamStatus_Update(tCurrentAudioStreamStatus const& value,
                                                             XPB::DataStateType state) {
-  CKXTraceScope trace(SCOPE(Method));
+  CKXTraceScope trace(KX_SCOPE(Method));
   CPluginInstanceProxy const guard(getInstance());
   CObjectWrapper status = createJSReturnObject();
   if (!guard.isValid()) return;

@@ -57,6 +57,47 @@ class CheckLayeringTest(unittest.TestCase):
         self.assertEqual(1, code)
         self.assertIn("production code includes test code", lines[0])
 
+    def test_a_trace_scope_spelled_another_way_fails(self):
+        for path, text, problem in [
+            ("plugins/X/CPX.cpp",
+             "CKXTraceScope trace(gsTraceServerScopeDef_online_Fennick_X_CPX_f);\n",
+             "a hand-spelled scope name"),
+            ("common/Framework/C.h", "extern CKXTraceScopeDef const gsTraceServerScopeDef_a_b;\n",
+             "a hand-spelled scope name"),
+            ("common/XPB/core/C.cpp", 'CKXTraceScopeDef const sF(kScope, "f", 255);\n',
+             "a hand-built scope definition"),
+            ("plugins/X/CPX.cpp", "#define SCOPE(m) KX_TRACE_SCOPE(online_Fennick_X_CPX, m)\n",
+             "a scope alias of its own"),
+            ("plugins/X/XTraceScopes.h", "#define X_SCOPE(method) \\\n  KX_SCOPE(method)\n",
+             "a scope alias of its own"),
+            ("common/Framework/C.cpp", "#define DEFINE_ONE(m) KX_DEFINE_TRACE_SCOPES(p, m)\n",
+             "a scope alias of its own"),
+            ("testing/example/CPE.cpp", "#define HELPER KX_SCOPE(method)\n",
+             "a scope alias of its own"),
+            ("plugins/X/XTraceScopes.h", "#define KX_TRACE_PATH online_Fennick_X_CPX\n",
+             "a header defines KX_TRACE_PATH"),
+        ]:
+            with self.subTest(path=path, text=text):
+                code, lines = self.run_on({path: text})
+                self.assertEqual(1, code)
+                self.assertIn("%s:1: %s" % (path, problem), lines[0])
+
+    def test_the_one_trace_scope_spelling_passes(self):
+        code, lines = self.run_on({
+            "plugins/X/CPX.cpp": "#define KX_TRACE_PATH online_Fennick_X_CPX\n"
+                                 "KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, f);\n"
+                                 "void f() { CKXTraceScope trace(KX_SCOPE(f)); }\n"
+                                 "void g(CKXTraceScopeDef const& scope);\n",
+            "plugins/X/XTraceScopes.h":
+                "KX_DECLARE_TRACE_SCOPES(online_Fennick_X_CPX, f);\n"
+                "inline void h() { CKXTraceScope t(KX_TRACE_SCOPE(online_Fennick_X_CPX, f)); }\n",
+            "platform/kx/CKXTraceScopeDef.h":
+                "#define KX_TRACE_SCOPE_NAME_(p, m) gsTraceServerScopeDef_##p##_##m\n",
+            "platform/kx/tests/T.cpp":
+                'CKXTraceScopeDef const gsDef("online_Fennick_T", "m", 255);\n',
+        })
+        self.assertEqual((0, []), (code, lines))
+
 
 if __name__ == "__main__":
     unittest.main()

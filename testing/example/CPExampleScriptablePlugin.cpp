@@ -1,14 +1,12 @@
 #include "testing/example/CPExampleScriptablePlugin.h"
 
-KX_DEFINE_TRACE_SCOPES(online_Fennick_testing_example_CPExampleScriptablePlugin, echo, answerEcho,
-                       requestFailed);
+#define KX_TRACE_PATH online_Fennick_testing_example_CPExampleScriptablePlugin
+
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, echo, answerEcho, requestFailed);
 
 char const kExamplePluginMimeType[] = "application/x-fennick-example";
 
 FENNICK_REGISTER_PLUGIN(CPExampleScriptablePlugin, kExamplePluginMimeType, false);
-
-#define SCOPE(method) \
-  KX_TRACE_SCOPE(online_Fennick_testing_example_CPExampleScriptablePlugin, method)
 
 CPExampleScriptablePlugin::CPExampleScriptablePlugin(CPluginInstanceProxy const& instance)
     : TScriptableObjectWithVersion(instance, *this, "CPExampleScriptablePlugin",
@@ -29,7 +27,7 @@ CPExampleScriptablePlugin::CPExampleScriptablePlugin(CPluginInstanceProxy const&
 CPExampleScriptablePlugin::~CPExampleScriptablePlugin() {}
 
 bool CPExampleScriptablePlugin::echo(CKXString const& text, CObjectWrapper const& callback) {
-  CKXTraceScope trace(SCOPE(echo));
+  CKXTraceScope trace(KX_SCOPE(echo));
   int const sequenceNr = mInvoker.callRequest(&CFennickExampleXPBProxy::requestEcho, text);
   if (sequenceNr <= 0) {
     trace.sendFormattedWarning("Vor_FK_Example requestEcho was not posted");
@@ -61,7 +59,7 @@ void CPExampleScriptablePlugin::informationTick(unsigned int count) {
 }
 
 void CPExampleScriptablePlugin::requestFailed(unsigned int requestId, XPB::ResultType result) {
-  CKXTraceScope trace(SCOPE(requestFailed));
+  CKXTraceScope trace(KX_SCOPE(requestFailed));
   trace.sendFormattedWarning("Vor_FK_Example request %u failed with %u", requestId,
                              static_cast<unsigned int>(result));
   if (requestId == FennickExample::UPD_ID_requestEcho) {
@@ -70,7 +68,7 @@ void CPExampleScriptablePlugin::requestFailed(unsigned int requestId, XPB::Resul
 }
 
 void CPExampleScriptablePlugin::answerEcho(int sequenceNr, CKXString const& text, int errorCode) {
-  CKXTraceScope trace(SCOPE(answerEcho));
+  CKXTraceScope trace(KX_SCOPE(answerEcho));
   int const index = mPendingEchoes.find(sequenceNr);
   if (index < 0) {
     trace.sendFormattedWarning("Vor_FK_Example no echo is waiting for %d", sequenceNr);

@@ -7,10 +7,10 @@
 #include "platform/kx/KXOperatingSystem.h"
 #include "platform/xpb/CXPBIStream.h"
 
-namespace {
-char const kScope[] = "online_Fennick_common_XPB_CAttributeValueCacher";
-CKXTraceScopeDef const sCacheData(kScope, "cacheData", 255);
+#define KX_TRACE_PATH online_Fennick_common_XPB_CAttributeValueCacher
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, cacheData);
 
+namespace {
 unsigned char* copyOf(unsigned char const* bytes, int size) {
   unsigned char* copy = new (std::nothrow) unsigned char[size];
   if (copy != nullptr) std::memcpy(copy, bytes, static_cast<size_t>(size));
@@ -30,7 +30,7 @@ CAttributeValueCacher::~CAttributeValueCacher() {
 
 void CAttributeValueCacher::cacheData(unsigned int updateId, CXPBIStream const& stream,
                                       XPB::DataStateType state) {
-  CKXTraceScope scope(sCacheData);
+  CKXTraceScope scope(KX_SCOPE(cacheData));
   unsigned char const* data = stream.getData();
   int const size = static_cast<int>(stream.getSize());
   if (data == nullptr || size <= 0) {
@@ -45,7 +45,7 @@ void CAttributeValueCacher::cacheData(unsigned int updateId, CXPBIStream const& 
 
 void CAttributeValueCacher::cacheData(unsigned int updateId, CXPBIStream const& stream, int size,
                                       XPB::DataStateType state) {
-  CKXTraceScope scope(sCacheData);
+  CKXTraceScope scope(KX_SCOPE(cacheData));
   unsigned char const* data = stream.getData();
   if (data == nullptr || size <= 0 || static_cast<unsigned int>(size) > stream.getSize()) {
     scope.sendFormattedError(
@@ -60,7 +60,7 @@ void CAttributeValueCacher::cacheData(unsigned int updateId, CXPBIStream const& 
 void CAttributeValueCacher::cacheData(unsigned int updateId,
                                       NXPBCommonHelpers::CCachedStreamData const& data,
                                       XPB::DataStateType state) {
-  CKXTraceScope scope(sCacheData);
+  CKXTraceScope scope(KX_SCOPE(cacheData));
   if (data.data == nullptr || data.size <= 0) {
     scope.sendFormattedError(
         "Vor_FK_XPB CAttributeValueCacher.cacheData() corrupted XPB  stream, responseId=0x%.8x, "

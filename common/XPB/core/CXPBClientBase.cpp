@@ -6,19 +6,12 @@
 #include "platform/kx/KXOperatingSystem.h"
 #include "platform/xpb/CXPBIStream.h"
 
-using NXPBCommonHelpers::CRequestData;
+#define KX_TRACE_PATH online_Fennick_common_XPB_CXPBClientBase
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, waitForInterfaceConnect, processResponse, componentConnected,
+                       componentDisconnected, addResponseProcessor, removeResponseProcessor,
+                       setNotification, clearNotification);
 
-namespace {
-char const kScope[] = "online_Fennick_common_XPB_CXPBClientBase";
-CKXTraceScopeDef const sWaitForInterfaceConnect(kScope, "waitForInterfaceConnect", 255);
-CKXTraceScopeDef const sProcessResponse(kScope, "processResponse", 255);
-CKXTraceScopeDef const sComponentConnected(kScope, "componentConnected", 255);
-CKXTraceScopeDef const sComponentDisconnected(kScope, "componentDisconnected", 255);
-CKXTraceScopeDef const sAddResponseProcessor(kScope, "addResponseProcessor", 255);
-CKXTraceScopeDef const sRemoveResponseProcessor(kScope, "removeResponseProcessor", 255);
-CKXTraceScopeDef const sSetNotification(kScope, "setNotification", 255);
-CKXTraceScopeDef const sClearNotification(kScope, "clearNotification", 255);
-}  // namespace
+using NXPBCommonHelpers::CRequestData;
 
 CXPBClientBase::CXPBClientBase()
     : connectWaitGivenUp(false),
@@ -45,7 +38,7 @@ bool CXPBClientBase::ensureXPBConnected() {
 }
 
 void CXPBClientBase::waitForInterfaceConnect(unsigned int times, unsigned int ms) const {
-  CKXTraceScope scope(sWaitForInterfaceConnect);
+  CKXTraceScope scope(KX_SCOPE(waitForInterfaceConnect));
   CKXString const description = getXPBDescription();
   scope.sendFormattedMessage(
       "Vor_FK_XPB XPB client are not connected to component with role name %s at the moment. "
@@ -160,7 +153,7 @@ void CXPBClientBase::markRecordsOfRemovedLocked(CXPBResponseProcessor* processor
 }
 
 void CXPBClientBase::addResponseProcessor(CXPBResponseProcessor* processor) {
-  CKXTraceScope scope(sAddResponseProcessor);
+  CKXTraceScope scope(KX_SCOPE(addResponseProcessor));
   CKXScopedLock lock(processorsMutex);
   if (responseProcessors.find(processor) >= 0) {
     scope.sendFormattedError("Vor_FK_XPB Response processor already added to this XPB client");
@@ -170,7 +163,7 @@ void CXPBClientBase::addResponseProcessor(CXPBResponseProcessor* processor) {
 }
 
 void CXPBClientBase::removeResponseProcessor(CXPBResponseProcessor* processor) {
-  CKXTraceScope scope(sRemoveResponseProcessor);
+  CKXTraceScope scope(KX_SCOPE(removeResponseProcessor));
   TKXVector<unsigned int> subscribed;
   {
     CKXScopedLock lock(processorsMutex);
@@ -191,7 +184,7 @@ void CXPBClientBase::removeResponseProcessor(CXPBResponseProcessor* processor) {
 }
 
 void CXPBClientBase::setNotification(CXPBResponseProcessor* processor, unsigned int updateId) {
-  CKXTraceScope scope(sSetNotification);
+  CKXTraceScope scope(KX_SCOPE(setNotification));
   if (processor == nullptr) {
     scope.sendFormattedError("Vor_FK_XPB Response processor is null for %s XPB client",
                              getXPBDescription().c_str());
@@ -267,7 +260,7 @@ class CCachedAttributeReplay : public CXPBMethodWrapperBase {
 
 void CXPBClientBase::replayCachedAttribute(CXPBResponseProcessor* processor,
                                            unsigned int updateId) {
-  CKXTraceScope scope(sSetNotification);
+  CKXTraceScope scope(KX_SCOPE(setNotification));
   if (!attributeValueCacher.isDataValid(updateId)) {
     scope.sendFormattedWarning(
         "Vor_FK_XPB invalid attribute cached data for 0x%08X of %s XPB client", updateId,
@@ -287,7 +280,7 @@ void CXPBClientBase::replayCachedAttribute(CXPBResponseProcessor* processor,
 void CXPBClientBase::deliverCachedAttribute(CXPBResponseProcessor* processor,
                                             unsigned long long processorSerial,
                                             unsigned int updateId) {
-  CKXTraceScope scope(sSetNotification);
+  CKXTraceScope scope(KX_SCOPE(setNotification));
   CKXString const description = getXPBDescription();  // every path below logs
   // A copy of the cached bytes, taken outside processorsMutex.
   CXPBIStream cached;
@@ -340,7 +333,7 @@ void CXPBClientBase::waitForReplaysOfLocked(CXPBResponseProcessor* processor) {
 }
 
 void CXPBClientBase::clearNotification(CXPBResponseProcessor* processor, unsigned int updateId) {
-  CKXTraceScope scope(sClearNotification);
+  CKXTraceScope scope(KX_SCOPE(clearNotification));
   bool last = false;
   {
     CKXScopedLock lock(processorsMutex);
@@ -394,7 +387,7 @@ void CXPBClientBase::dispatchToSubscribersLocked(CXPBIStream& stream, unsigned i
 }
 
 void CXPBClientBase::processResponse(CXPBIStream& stream) {
-  CKXTraceScope scope(sProcessResponse);
+  CKXTraceScope scope(KX_SCOPE(processResponse));
   unsigned int const updateId = stream.getUpdateId();
   int const sequenceNr = stream.getSequenceNr();
   NXPBCommonHelpers::eXPBCallbackType const type = NXPBCommonHelpers::getCallbackType(updateId);
@@ -448,7 +441,7 @@ void CXPBClientBase::processResponse(CXPBIStream& stream) {
 }
 
 void CXPBClientBase::componentConnected() {
-  CKXTraceScope scope(sComponentConnected);
+  CKXTraceScope scope(KX_SCOPE(componentConnected));
   scope.sendFormattedMessage("Vor_FK_XPB XPB component with role name %s has been connected",
                              getXPBDescription().c_str());
   {
@@ -465,7 +458,7 @@ void CXPBClientBase::componentConnected() {
 }
 
 void CXPBClientBase::componentDisconnected() {
-  CKXTraceScope scope(sComponentDisconnected);
+  CKXTraceScope scope(KX_SCOPE(componentDisconnected));
   scope.sendFormattedMessage("Vor_FK_XPB XPB component with role name %s has been disconnected",
                              getXPBDescription().c_str());
   {

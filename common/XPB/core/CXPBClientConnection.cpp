@@ -7,10 +7,8 @@
 #include "platform/kx/KXSyslog.h"
 #include "platform/xpb/CXPBConnection.h"
 
-namespace {
-CKXTraceScopeDef const sGetXPBClient("online_Fennick_common_XPB_CXPBClientConnection",
-                                     "getXPBClient", 255);
-}  // namespace
+#define KX_TRACE_PATH online_Fennick_common_XPB_CXPBClientConnection
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, getXPBClient);
 
 // Name, bus connection and running flag: everything the bus thread touches.
 class CXPBClientConnection::CBusThread : public CKXThreadCtrl::IRunnable {
@@ -126,7 +124,7 @@ void CXPBClientConnection::stopConnection(int code) {
 }
 
 void CXPBClientConnection::traceClientNotFound() const {
-  CKXTraceScope scope(sGetXPBClient);
+  CKXTraceScope scope(KX_SCOPE(getXPBClient));
   scope.sendFormattedError("Vor_FK_XPB Client not found");
 }
 

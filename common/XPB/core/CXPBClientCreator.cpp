@@ -2,10 +2,8 @@
 
 #include "platform/kx/CKXTraceScope.h"
 
-namespace {
-CKXTraceScopeDef const sCreateAllClients("online_Fennick_common_XPB_CXPBClientCreator",
-                                         "createAllClients", 255);
-}  // namespace
+#define KX_TRACE_PATH online_Fennick_common_XPB_CXPBClientCreator
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, createAllClients);
 
 CXPBClientCreator::CXPBClientCreator() {
   getClientCreators().push_back(this);
@@ -22,7 +20,7 @@ TKXVector<CXPBClientCreator*>& CXPBClientCreator::getClientCreators() {
 }
 
 TKXVector<CXPBClientBase*> CXPBClientCreator::createAllClients(CXPBConnection& connection) {
-  CKXTraceScope scope(sCreateAllClients);
+  CKXTraceScope scope(KX_SCOPE(createAllClients));
   TKXVector<CXPBClientCreator*>& creators = getClientCreators();
   scope.sendFormattedMessage("Vor_FK_XPB Creating %d XPB clients",
                              static_cast<int>(creators.size()));

@@ -7,13 +7,10 @@
 #include "platform/kx/KXOperatingSystem.h"
 #include "platform/xpb/CXPBIStream.h"
 
-namespace {
-char const kScope[] = "online_Fennick_common_XPB_CXPBResponseProcessor";
-CKXTraceScopeDef const sConstructor(kScope, "constructor", 255);
-CKXTraceScopeDef const sDestructor(kScope, "destructor", 255);
-CKXTraceScopeDef const sProcessResponse(kScope, "processResponse", 255);
-CKXTraceScopeDef const sUpdateAttribute(kScope, "updateAttribute", 255);
+#define KX_TRACE_PATH online_Fennick_common_XPB_CXPBResponseProcessor
+KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor, processResponse, updateAttribute);
 
+namespace {
 std::atomic<unsigned long long> sNextSerial{1};
 
 // A copy of the message with its header words.
@@ -28,7 +25,7 @@ CXPBResponseProcessor::CXPBResponseProcessor(CCallbacksMap& map, CXPBClientBase*
       clientSequenceNr(-1),
       client(client),
       mSerial(sNextSerial.fetch_add(1, std::memory_order_relaxed)) {
-  CKXTraceScope scope(sConstructor);
+  CKXTraceScope scope(KX_SCOPE(constructor));
   if (client == nullptr) {
     scope.sendFormattedError("Vor_FK_XPB XPB client is null");
     return;
@@ -37,7 +34,7 @@ CXPBResponseProcessor::CXPBResponseProcessor(CCallbacksMap& map, CXPBClientBase*
 }
 
 CXPBResponseProcessor::~CXPBResponseProcessor() {
-  CKXTraceScope scope(sDestructor);
+  CKXTraceScope scope(KX_SCOPE(destructor));
   if (client == nullptr) {
     scope.sendFormattedError("Vor_FK_XPB XPB client is null");
     return;
@@ -56,7 +53,7 @@ int CXPBResponseProcessor::getClientSequenceNr() const {
 bool CXPBResponseProcessor::processResponse(CXPBIStream& stream,
                                             NXPBCommonHelpers::CRequestData const& record, int size,
                                             unsigned int id) {
-  CKXTraceScope scope(sProcessResponse);
+  CKXTraceScope scope(KX_SCOPE(processResponse));
   unsigned int const updateId = id != 0 ? id : stream.getUpdateId();
   NXPBCommonHelpers::eXPBCallbackType const type = NXPBCommonHelpers::getCallbackType(updateId);
   if (type == NXPBCommonHelpers::ATTRIBUTE_UPDATE_CALLBACK) {
@@ -98,7 +95,7 @@ bool CXPBResponseProcessor::processResponse(CXPBIStream& stream,
 
 void CXPBResponseProcessor::updateAttribute(unsigned int updateId, CXPBIStream const& stream,
                                             int size) {
-  CKXTraceScope scope(sUpdateAttribute);
+  CKXTraceScope scope(KX_SCOPE(updateAttribute));
   if (NXPBCommonHelpers::getCallbackType(updateId) !=
       NXPBCommonHelpers::ATTRIBUTE_UPDATE_CALLBACK) {
     scope.sendFormattedWarning(

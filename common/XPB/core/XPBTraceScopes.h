@@ -4,21 +4,14 @@
 
 // Trace scopes of the bus templates (client, implementation, invokers, mapped attributes,
 // response wrappers and callers), defined once in XPBTraceScopes.cpp.
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBClient, constructor);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TRealXPBImplementation, componentConnected);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TRealXPBImplementation, componentDisconnected);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TRealXPBImplementation, processInternalEvent);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TRealXPBImplementation, processResponse);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TAsyncInvoker, callRequest);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TPluginAsyncInvoker, method);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TPluginAsyncInvoker, invokeAsync);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, registerCallback);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, destructor);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, mapAttribute);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, componentConnected);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, componentDisconnected);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TMappedAttributeCallback, onXPBAttributeUpdate);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TMappedAttributeCallback, constructor);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBResponseMethodWrapper, invoke);
-KX_DECLARE_TRACE_SCOPE(online_Fennick_common_XPB_TXPBResponseMethodCaller, callMethod);
+KX_DECLARE_TRACE_SCOPES(online_Fennick_common_XPB_TXPBClient, constructor);
+KX_DECLARE_TRACE_SCOPES(online_Fennick_common_XPB_TRealXPBImplementation, componentConnected,
+                        componentDisconnected, processInternalEvent, processResponse);
+KX_DECLARE_TRACE_SCOPES(online_Fennick_common_XPB_TAsyncInvoker, callRequest);
+KX_DECLARE_TRACE_SCOPES(online_Fennick_common_XPB_TPluginAsyncInvoker, method, invokeAsync);
+KX_DECLARE_TRACE_SCOPES(online_Fennick_common_XPB_TXPBAsyncInvoker, registerCallback, destructor,
+                        mapAttribute, getAttributeValue, componentConnected, componentDisconnected);
+KX_DECLARE_TRACE_SCOPES(online_Fennick_common_XPB_TMappedAttributeCallback, onXPBAttributeUpdate,
+                        constructor);
+KX_DECLARE_TRACE_SCOPES(online_Fennick_common_XPB_TXPBResponseMethodWrapper, invoke);
+KX_DECLARE_TRACE_SCOPES(online_Fennick_common_XPB_TXPBResponseMethodCaller, callMethod);

@@ -8,8 +8,10 @@
 #include "platform/kx/CKXTraceScope.h"
 #include "platform/kx/KXOperatingSystem.h"
 
+#define KX_TRACE_PATH online_Fennick_common_XPB_TPluginAsyncInvoker
+
 void CPluginThreadHandOff::run(void* data) {
-  CKXTraceScope scope(KX_TRACE_SCOPE(online_Fennick_common_XPB_TPluginAsyncInvoker, method));
+  CKXTraceScope scope(KX_SCOPE(method));
   CPluginThreadHandOff* handOff = static_cast<CPluginThreadHandOff*>(data);
   CXPBRequestContainer* container = handOff != nullptr ? handOff->container : nullptr;
   if (container == nullptr) {

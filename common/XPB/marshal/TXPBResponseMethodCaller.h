@@ -25,14 +25,14 @@ namespace NXPBResponseForms {
 
 inline void traceCallFailed(char const* text) {
   CKXTraceScope scope(
-      gsTraceServerScopeDef_online_Fennick_common_XPB_TXPBResponseMethodCaller_callMethod);
+      KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBResponseMethodCaller, callMethod));
   scope.sendFormattedWarning(text, KXOperatingSystem::getCurrentPID(),
                              KXOperatingSystem::getCurrentTID());
 }
 
 inline void traceMethodIsNull() {
   CKXTraceScope scope(
-      gsTraceServerScopeDef_online_Fennick_common_XPB_TXPBResponseMethodCaller_callMethod);
+      KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBResponseMethodCaller, callMethod));
   scope.sendFormattedError(
       "Vor_FK_XPB TXPBResponseMethodCaller::callMethod() method is null, pid=%d, tid=%d",
       KXOperatingSystem::getCurrentPID(), KXOperatingSystem::getCurrentTID());

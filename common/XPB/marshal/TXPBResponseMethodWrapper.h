@@ -42,7 +42,7 @@ class TXPBResponseMethodWrapper : public CXPBInstanceMethodWrapper {
   int invoke(CXPBIStream& stream,
              NXPBCommonHelpers::COptionalXPBResponseParameters& parameters) override {
     CKXTraceScope scope(
-        gsTraceServerScopeDef_online_Fennick_common_XPB_TXPBResponseMethodWrapper_invoke);
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBResponseMethodWrapper, invoke));
     typename Caller::Chain chain;
     chain.readStream(stream);
     if (!chain.isValid()) {
