@@ -35,11 +35,11 @@ class CLine {
     mData[mSize] = '\0';
   }
 
-  // Appends what snprintf(spec, value) writes; false when formatting fails.
+  // Appends what snprintf(directive, value) writes; false when formatting fails.
   template <class T>
-  bool appendFormatted(char const* spec, T value) {
+  bool appendFormatted(char const* directive, T value) {
     size_t const room = mCapacity - mSize;
-    int const n = snprintf(mData + mSize, room, spec, value);
+    int const n = snprintf(mData + mSize, room, directive, value);
     if (n < 0) {
       mData[mSize] = '\0';
       return false;
@@ -48,7 +48,7 @@ class CLine {
     if (length < room) {
       mSize += length;
     } else if (reserve(length)) {
-      snprintf(mData + mSize, length + 1u, spec, value);
+      snprintf(mData + mSize, length + 1u, directive, value);
       mSize += length;
     } else {
       mSize = mCapacity - 1;  // snprintf wrote what fitted
@@ -111,13 +111,13 @@ struct SConversion {
     if (strchr(flags, flag) == nullptr && count + 1 < sizeof flags) flags[count] = flag;
   }
   // "%<flags><width>[.<precision>]<length><conversion>".
-  void compose(char (&spec)[48], bool withPrecision) const {
+  void compose(char (&directive)[48], bool withPrecision) const {
     char widthText[16] = "";
     char precisionText[16] = "";
     if (width >= 0) snprintf(widthText, sizeof widthText, "%d", width);
     if (withPrecision && precision >= 0)
       snprintf(precisionText, sizeof precisionText, ".%d", precision);
-    snprintf(spec, sizeof spec, "%%%s%s%s%s%c", flags, widthText, precisionText, length,
+    snprintf(directive, sizeof directive, "%%%s%s%s%s%c", flags, widthText, precisionText, length,
              conversion);
   }
 };
@@ -186,13 +186,13 @@ bool isContinuationByte(char c) {
 
 // A string argument, cut when it is longer than the bound.
 bool appendString(CLine& line, SConversion const& c, char const* value) {
-  char spec[48];
+  char directive[48];
   if (value == nullptr) value = "(null)";
   size_t const length =
       c.precision >= 0 ? strnlen(value, static_cast<size_t>(c.precision)) : strlen(value);
   if (length <= kMaxString) {
-    c.compose(spec, true);
-    return line.appendFormatted(spec, value);
+    c.compose(directive, true);
+    return line.appendFormatted(directive, value);
   }
   // The first byte left out must not continue a character that is kept in part.
   size_t kept = kMaxString;
@@ -200,8 +200,8 @@ bool appendString(CLine& line, SConversion const& c, char const* value) {
   char cut[kMaxString + 48];
   memcpy(cut, value, kept);
   snprintf(cut + kept, sizeof cut - kept, "... (%zu bytes)", length);
-  c.compose(spec, false);
-  return line.appendFormatted(spec, static_cast<char const*>(cut));
+  c.compose(directive, false);
+  return line.appendFormatted(directive, static_cast<char const*>(cut));
 }
 
 bool isLong(SConversion const& c) {
@@ -211,28 +211,28 @@ bool isLongLong(SConversion const& c) {
   return strcmp(c.length, "ll") == 0 || strcmp(c.length, "q") == 0 || strcmp(c.length, "L") == 0;
 }
 
-bool appendSigned(CLine& line, char const* spec, SConversion const& c, va_list* args) {
-  if (isLong(c)) return line.appendFormatted(spec, va_arg(*args, long));
-  if (isLongLong(c)) return line.appendFormatted(spec, va_arg(*args, long long));
-  if (c.length[0] == 'j') return line.appendFormatted(spec, va_arg(*args, intmax_t));
-  if (c.length[0] == 'z') return line.appendFormatted(spec, va_arg(*args, ssize_t));
-  if (c.length[0] == 't') return line.appendFormatted(spec, va_arg(*args, ptrdiff_t));
-  return line.appendFormatted(spec, va_arg(*args, int));  // hh and h arrive as int
+bool appendSigned(CLine& line, char const* directive, SConversion const& c, va_list* args) {
+  if (isLong(c)) return line.appendFormatted(directive, va_arg(*args, long));
+  if (isLongLong(c)) return line.appendFormatted(directive, va_arg(*args, long long));
+  if (c.length[0] == 'j') return line.appendFormatted(directive, va_arg(*args, intmax_t));
+  if (c.length[0] == 'z') return line.appendFormatted(directive, va_arg(*args, ssize_t));
+  if (c.length[0] == 't') return line.appendFormatted(directive, va_arg(*args, ptrdiff_t));
+  return line.appendFormatted(directive, va_arg(*args, int));  // hh and h arrive as int
 }
 
-bool appendUnsigned(CLine& line, char const* spec, SConversion const& c, va_list* args) {
-  if (isLong(c)) return line.appendFormatted(spec, va_arg(*args, unsigned long));
-  if (isLongLong(c)) return line.appendFormatted(spec, va_arg(*args, unsigned long long));
-  if (c.length[0] == 'j') return line.appendFormatted(spec, va_arg(*args, uintmax_t));
-  if (c.length[0] == 'z') return line.appendFormatted(spec, va_arg(*args, size_t));
-  if (c.length[0] == 't') return line.appendFormatted(spec, va_arg(*args, ptrdiff_t));
-  return line.appendFormatted(spec, va_arg(*args, unsigned int));
+bool appendUnsigned(CLine& line, char const* directive, SConversion const& c, va_list* args) {
+  if (isLong(c)) return line.appendFormatted(directive, va_arg(*args, unsigned long));
+  if (isLongLong(c)) return line.appendFormatted(directive, va_arg(*args, unsigned long long));
+  if (c.length[0] == 'j') return line.appendFormatted(directive, va_arg(*args, uintmax_t));
+  if (c.length[0] == 'z') return line.appendFormatted(directive, va_arg(*args, size_t));
+  if (c.length[0] == 't') return line.appendFormatted(directive, va_arg(*args, ptrdiff_t));
+  return line.appendFormatted(directive, va_arg(*args, unsigned int));
 }
 
 // One conversion with its argument.
 EResult appendConversion(CLine& line, SConversion const& c, va_list* args) {
-  char spec[48];
-  c.compose(spec, true);
+  char directive[48];
+  c.compose(directive, true);
   bool formatted = true;
   switch (c.conversion) {
     case '%':
@@ -240,24 +240,24 @@ EResult appendConversion(CLine& line, SConversion const& c, va_list* args) {
       break;
     case 'd':
     case 'i':
-      formatted = appendSigned(line, spec, c, args);
+      formatted = appendSigned(line, directive, c, args);
       break;
     case 'o':
     case 'u':
     case 'x':
     case 'X':
-      formatted = appendUnsigned(line, spec, c, args);
+      formatted = appendUnsigned(line, directive, c, args);
       break;
     case 'c':
-      formatted = isLong(c) ? line.appendFormatted(spec, va_arg(*args, wint_t))
-                            : line.appendFormatted(spec, va_arg(*args, int));
+      formatted = isLong(c) ? line.appendFormatted(directive, va_arg(*args, wint_t))
+                            : line.appendFormatted(directive, va_arg(*args, int));
       break;
     case 's':
       if (c.length[0] != '\0') return NOT_TAKEN_APART;  // wide strings
       formatted = appendString(line, c, va_arg(*args, char const*));
       break;
     case 'p':
-      formatted = line.appendFormatted(spec, va_arg(*args, void*));
+      formatted = line.appendFormatted(directive, va_arg(*args, void*));
       break;
     case 'n':
       (void)va_arg(*args, void*);  // a trace line writes into no argument
@@ -271,8 +271,8 @@ EResult appendConversion(CLine& line, SConversion const& c, va_list* args) {
     case 'g':
     case 'G':
       formatted = strcmp(c.length, "L") == 0
-                      ? line.appendFormatted(spec, va_arg(*args, long double))
-                      : line.appendFormatted(spec, va_arg(*args, double));
+                      ? line.appendFormatted(directive, va_arg(*args, long double))
+                      : line.appendFormatted(directive, va_arg(*args, double));
       break;
     default:
       return NOT_TAKEN_APART;
