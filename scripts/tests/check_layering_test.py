@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Tests of scripts/check-layering.py on small trees of its own."""
 import contextlib
-import importlib.util
+import importlib.machinery
 import io
 import os
 import tempfile
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SPEC = importlib.util.spec_from_file_location("check_layering",
+# The checker's file name has a hyphen, so it is loaded by path.
+LOADER = importlib.machinery.SourceFileLoader("check_layering",
                                               os.path.join(HERE, "..", "check-layering.py"))
-check = importlib.util.module_from_spec(SPEC)
-SPEC.loader.exec_module(check)
+check = types.ModuleType(LOADER.name)
+LOADER.exec_module(check)
 
 
 class CheckLayeringTest(unittest.TestCase):
