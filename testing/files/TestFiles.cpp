@@ -1,5 +1,6 @@
 #include "testing/files/TestFiles.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
@@ -220,6 +221,19 @@ CTestTemporaryDirectory::~CTestTemporaryDirectory() {
   std::lock_guard<std::mutex> const lock(sTemporariesMutex);
   std::vector<std::string>& all = temporaries();
   all.erase(std::find(all.begin(), all.end(), mPath));
+}
+
+std::vector<std::string> entryNames(std::string const& directory) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = readdir(dir)) {
+    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
+      names.push_back(entry->d_name);
+    }
+  }
+  closedir(dir);
+  return names;
 }
 
 }  // namespace TestFiles

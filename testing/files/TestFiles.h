@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Disk helpers for tests. A test touches the disk only inside what it owns: a directory
 // strictly below the build's fixed-path prefix (FixedPaths::PREFIX, when it is not empty) or
@@ -21,6 +22,10 @@ bool makeDirs(std::string const& path);
 
 // Makes `path` a symbolic link to `target`, which may be anything.
 bool makeLink(std::string const& target, std::string const& path);
+
+// The names in `directory` but "." and "..", in the order the system lists them; none when
+// it cannot be read. It only reads, so it takes any path.
+std::vector<std::string> entryNames(std::string const& directory);
 
 // A fresh directory of the test's own below the system's temporary directory ($TMPDIR, else
 // /tmp), removed with everything in it when the object goes. Tests may remove and make

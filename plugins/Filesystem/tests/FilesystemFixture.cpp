@@ -1,6 +1,5 @@
 #include "plugins/Filesystem/tests/FilesystemFixture.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -51,16 +50,7 @@ namespace {
 void collect(std::string const& base, std::string const& relative,
              std::map<std::string, std::string>& entries) {
   std::string const path = relative.empty() ? base : base + "/" + relative;
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> names;
-  while (dirent* entry = readdir(dir)) {
-    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
-      names.push_back(entry->d_name);
-    }
-  }
-  closedir(dir);
-  for (std::string const& name : names) {
+  for (std::string const& name : TestFiles::entryNames(path)) {
     std::string const child = relative.empty() ? name : relative + "/" + name;
     std::string const full = base + "/" + child;
     struct stat information;

@@ -1,6 +1,5 @@
 #include "testing/files/TestFiles.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest-spi.h>
@@ -37,16 +36,7 @@ void writeFile(std::string const& path) {
 
 // Every entry below `directory`, by path, with its mode; links are not followed.
 void collect(std::string const& directory, std::set<std::string>& entries) {
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> names;
-  while (dirent* entry = readdir(dir)) {
-    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
-      names.push_back(entry->d_name);
-    }
-  }
-  closedir(dir);
-  for (std::string const& name : names) {
+  for (std::string const& name : TestFiles::entryNames(directory)) {
     std::string const path = directory + "/" + name;
     struct stat information;
     if (lstat(path.c_str(), &information) != 0) continue;
