@@ -55,7 +55,9 @@ class CTestService : public CXPBService {
   // --- received requests ---
   std::vector<CReceivedRequest> getRequests() const;
   int getRequestCount() const;
-  // Until `count` requests were received in all; false after `timeoutMs`.
+  // Until `count` requests were received in all; false after `timeoutMs`. A request counts
+  // once recorded, which is before its handler runs: what a handler stores may still be
+  // missing when this returns, so answer from getRequests() instead.
   bool waitForRequests(int count, unsigned int timeoutMs) const;
   // The last received request of a method; false when there is none.
   bool getLastRequest(unsigned int methodId, CReceivedRequest& request) const;

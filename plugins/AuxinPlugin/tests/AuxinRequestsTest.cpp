@@ -511,21 +511,19 @@ TEST_F(AuxinRequestsTest, QueryMetadataSendsMasksAndFilterValuesInBitOrder) {
 
 // Answers are matched by client sequence number alone.
 TEST_F(AuxinRequestsTest, AnswersInReverseOrderReachTheirOwnCallbacks) {
-  std::vector<CReceivedRequest> received;
-  std::mutex mutex;
-  peer().onMethod(UPD_ID_requestGetObject, [&](CTestService&, CReceivedRequest const& request) {
-    std::lock_guard<std::mutex> lock(mutex);
-    received.push_back(request);
-  });
+  // The peer keeps both requests unanswered; the test answers them from the peer's own list,
+  // which holds a request before any handler of the peer runs.
+  peer().onMethod(UPD_ID_requestGetObject, [](CTestService&, CReceivedRequest const&) {});
   bringUp(peer());
   CJSFunction* first = request("GetObject", object({{"key", "one"}, {"requestID", "1"}}));
   CJSFunction* second = request("GetObject", object({{"key", "two"}, {"requestID", "2"}}));
   ASSERT_TRUE(peer().waitForRequests(2, 5000));
+  std::vector<CReceivedRequest> const received = peer().getRequests();
+  ASSERT_EQ(2u, received.size());
   for (int k = 1; k >= 0; --k) {
     CXPBOStream out;
     Codec::writeResponseGetObject(out, 0, true, k == 0 ? "first" : "second");
-    std::lock_guard<std::mutex> lock(mutex);
-    peer().respond(received[k], UPD_ID_responseGetObject, out);
+    ASSERT_TRUE(peer().respond(received[k], UPD_ID_responseGetObject, out));
   }
   ASSERT_TRUE(waitForCalls(first));
   ASSERT_TRUE(waitForCalls(second));
