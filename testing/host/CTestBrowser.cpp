@@ -463,10 +463,12 @@ void CTestBrowser::postAsyncCall(NPP instance, void (*function)(void*), void* da
     SInstance* record = findInstance(instance);
     known = record != nullptr;
     if (known && !record->alive) ++mAsyncStats.postedAfterDestroy;
-    // Under the lock, so that the record cannot be forgotten before the call is queued.
+    // Counted under the lock, so that the record cannot be forgotten before the call is
+    // queued and taken.
     if (known) ++record->queuedCalls;
-    mAsyncQueue.post(CAsyncCallQueue::SCall{instance, function, data, std::this_thread::get_id()});
   }
+  // Queued after the lock is let go: the plugin thread the queue wakes takes the lock at once.
+  mAsyncQueue.post(CAsyncCallQueue::SCall{instance, function, data, std::this_thread::get_id()});
   if (!known)
     violation(format("%s called with unknown NPP %p", "NPN_PluginThreadAsyncCall", instance));
 }
