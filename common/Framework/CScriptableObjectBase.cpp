@@ -12,8 +12,10 @@
 
 KX_DEFINE_TRACE_SCOPES(KX_TRACE_PATH, constructor, destructor, getPropertyVariant,
                        setPropertyVariant, registerScriptableMethodWrapper, setProperty, hasMethod,
-                       invoke, hasProperty, getProperty, enumerate, setPropertyT,
-                       getPropertyVariantNoMesage);
+                       invoke, hasProperty, getProperty, enumerate, setPropertyT);
+// A read's value line goes to a scope of its own, at the trace library's default level.
+KX_DEFINE_TRACE_SCOPE_LEVEL(KX_TRACE_PATH, getPropertyVariantNoMesage,
+                            CKXTraceScopeDef::DEFAULTLEVEL);
 
 CScriptableObjectBase::CScriptableObjectBase(CPluginInstanceProxy const& instance,
                                              CKXString const& className,
