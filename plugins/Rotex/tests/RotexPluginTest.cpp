@@ -527,8 +527,7 @@ TEST_F(RotexPluginTest, TheObjectMayGoWhileTheBusThreadHandlesAFocusInformation)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       latch.release();
     });
-    dropPageReferences();
-    mInstance->destroy();
+    endPlugin(mInstance);
     destroyed.store(true);
     releaser.join();
     EXPECT_TRUE(capture.seen());
