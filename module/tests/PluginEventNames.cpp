@@ -85,14 +85,30 @@ bool splitArguments(std::string const& text, size_t open, std::vector<std::strin
   return false;
 }
 
+// Past the spaces from `at`.
+size_t skipSpaces(std::string const& text, size_t at) {
+  while (at < text.size() && text[at] == ' ') ++at;
+  return at;
+}
+
+// The positions just past every use of `name` as a whole word in `text`.
+std::vector<size_t> endsOfWord(std::string const& text, std::string const& name) {
+  std::vector<size_t> ends;
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    size_t const end = at + name.size();
+    if ((at > 0 && isNameChar(text[at - 1])) || (end < text.size() && isNameChar(text[end]))) {
+      continue;
+    }
+    ends.push_back(end);
+  }
+  return ends;
+}
+
 // The positions of the "(" of every use of `name(` in `text`.
 std::vector<size_t> callsOf(std::string const& text, std::string const& name) {
   std::vector<size_t> calls;
-  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
-    if (at > 0 && isNameChar(text[at - 1])) continue;
-    size_t next = at + name.size();
-    if (next < text.size() && isNameChar(text[next])) continue;
-    while (next < text.size() && text[next] == ' ') ++next;
+  for (size_t end : endsOfWord(text, name)) {
+    size_t const next = skipSpaces(text, end);
     if (next < text.size() && text[next] == '(') calls.push_back(next);
   }
   return calls;
@@ -181,18 +197,12 @@ class CScanner {
   bool constantValue(std::string const& name, std::string& value) const {
     for (SSourceFile const& source : mSources) {
       std::string const& text = source.text;
-      for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
-        if ((at > 0 && isNameChar(text[at - 1])) ||
-            (at + name.size() < text.size() && isNameChar(text[at + name.size()]))) {
-          continue;
-        }
-        size_t i = at + name.size();
-        while (i < text.size() && text[i] == ' ') ++i;
+      for (size_t end : endsOfWord(text, name)) {
+        size_t i = skipSpaces(text, end);
         if (text.compare(i, 2, "[]") == 0) i += 2;
-        while (i < text.size() && text[i] == ' ') ++i;
+        i = skipSpaces(text, i);
         if (i >= text.size() || text[i] != '=') continue;
-        ++i;
-        while (i < text.size() && text[i] == ' ') ++i;
+        i = skipSpaces(text, i + 1);
         if (i < text.size() && text[i] == '"' &&
             isLiteral(text.substr(i, skipLiteral(text, i) - i), value)) {
           return true;
