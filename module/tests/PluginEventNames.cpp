@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/files/TestFiles.h"
+
 namespace JSReference {
 
 namespace {
@@ -266,14 +268,14 @@ SFiredEvents findFiredEvents(std::vector<SSourceFile> const& sources) {
 
 std::vector<SSourceFile> readPluginSources(std::string const& folder) {
   std::vector<SSourceFile> sources;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    if (!entry->is_regular_file(error) || !isSourceFile(entry->path())) continue;
-    std::ifstream file(entry->path());
+  for (std::string const& name : TestFiles::entryNames(folder)) {
+    std::filesystem::path const path = std::filesystem::path(folder) / name;
+    std::error_code error;
+    if (!isSourceFile(path) || !std::filesystem::is_regular_file(path, error)) continue;
+    std::ifstream file(path);
     std::ostringstream text;
     text << file.rdbuf();
-    sources.push_back({entry->path().string(), text.str()});
+    sources.push_back({path.string(), text.str()});
   }
   std::sort(sources.begin(), sources.end(),
             [](SSourceFile const& a, SSourceFile const& b) { return a.path < b.path; });
@@ -284,13 +286,13 @@ std::vector<std::string> foldersRegistering(std::string const& pluginsDirectory,
                                             std::string const& mimeType) {
   std::vector<std::string> folders;
   std::string const literal = "\"" + mimeType + "\"";
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(pluginsDirectory, error), end;
-       !error && entry != end; entry.increment(error)) {
-    if (!entry->is_directory(error)) continue;
-    for (SSourceFile const& source : readPluginSources(entry->path().string())) {
+  for (std::string const& name : TestFiles::entryNames(pluginsDirectory)) {
+    std::string const folder = (std::filesystem::path(pluginsDirectory) / name).string();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) continue;
+    for (SSourceFile const& source : readPluginSources(folder)) {
       if (source.text.find(literal) != std::string::npos) {
-        folders.push_back(entry->path().string());
+        folders.push_back(folder);
         break;
       }
     }
