@@ -70,8 +70,9 @@ std::string ownerOf(std::string const& path) {
   return std::string();
 }
 
-// Why the test may not change `path`; empty when it may.
-std::string refusal(std::string const& path) {
+}  // namespace
+
+std::string refusalOf(std::string const& path) {
   if (!isPlain(path)) return "not an absolute path without empty, \".\" or \"..\" components";
   std::string const owner = ownerOf(path);
   if (owner.empty()) {
@@ -93,6 +94,8 @@ std::string refusal(std::string const& path) {
   }
   return std::string();
 }
+
+namespace {
 
 bool refuse(char const* action, std::string const& path, std::string const& why) {
   ADD_FAILURE() << "refused to " << action << " " << path << ": " << why;
@@ -160,13 +163,13 @@ bool removeOwned(std::string const& path) {
 }  // namespace
 
 bool removeTree(std::string const& path) {
-  std::string const why = refusal(path);
+  std::string const why = refusalOf(path);
   if (!why.empty()) return refuse("remove", path, why);
   return removeOwned(path);
 }
 
 bool makeDirs(std::string const& path) {
-  std::string const why = refusal(path);
+  std::string const why = refusalOf(path);
   if (!why.empty()) return refuse("make the directory", path, why);
   for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
     std::string const part = at == std::string::npos ? path : path.substr(0, at);
@@ -185,7 +188,7 @@ bool makeDirs(std::string const& path) {
 }
 
 bool makeLink(std::string const& target, std::string const& path) {
-  std::string const why = refusal(path);
+  std::string const why = refusalOf(path);
   if (!why.empty()) return refuse("make the link", path, why);
   if (symlink(target.c_str(), path.c_str()) != 0) {
     ADD_FAILURE() << describe("symlink " + path + " -> " + target, errno);

@@ -12,6 +12,9 @@
 // Failures of the system also fail the running test; each helper then returns false.
 namespace TestFiles {
 
+// Why the helpers below would refuse `path`; empty when they would take it. It only reads.
+std::string refusalOf(std::string const& path);
+
 // Removes `path` and everything below it without following links (a link is removed, not
 // what it points to) and without crossing into another mounted file system. A path that
 // does not exist is already removed.

@@ -20,6 +20,7 @@ namespace {
 using TestFiles::CTestTemporaryDirectory;
 using TestFiles::makeDirs;
 using TestFiles::makeLink;
+using TestFiles::refusalOf;
 using TestFiles::removeTree;
 
 bool exists(std::string const& path) {
@@ -80,20 +81,28 @@ TEST_F(TestFilesTest, EveryHelperRefusesWhatTheTestDoesNotOwnAndTouchesNothing) 
       mTop + "-sibling",
       "canary",
       "",
-      "/",
-      "/mnt",
-      "/mnt/share/conn/AppFS",
-      "/opt/sys/etc",
-      "/var/opt/hmi/data",
   };
-  if (FixedPaths::PREFIX[0] != '\0') refused.push_back(FixedPaths::PREFIX);
   for (std::string const& path : refused) {
     SCOPED_TRACE(path);
+    EXPECT_NE("", refusalOf(path));
     EXPECT_NONFATAL_FAILURE(removeTree(path), "refused to remove");
     EXPECT_NONFATAL_FAILURE(makeDirs(path), "refused to make the directory");
     EXPECT_NONFATAL_FAILURE(makeLink("/", path), "refused to make the link");
   }
   EXPECT_EQ(before, snapshot(mTop));
+}
+
+// The machine's own places are refused by the check every helper makes first. They are
+// asked of that check alone: a helper whose check broke would otherwise change them.
+TEST_F(TestFilesTest, TheMachinesOwnPlacesAreRefused) {
+  std::vector<std::string> machines = {
+      "/", "/mnt", "/mnt/share/conn/AppFS", "/opt/sys/etc", "/var/opt/hmi/data",
+  };
+  if (FixedPaths::PREFIX[0] != '\0') machines.push_back(FixedPaths::PREFIX);
+  for (std::string const& path : machines) {
+    SCOPED_TRACE(path);
+    EXPECT_NE("", refusalOf(path));
+  }
 }
 
 TEST_F(TestFilesTest, RemovesATreeWithoutFollowingItsLinks) {
@@ -106,7 +115,7 @@ TEST_F(TestFilesTest, RemovesATreeWithoutFollowingItsLinks) {
   ASSERT_TRUE(makeLink(outside, tree + "/dirlink"));
   ASSERT_TRUE(makeLink(outside + "/keep", tree + "/filelink"));
   ASSERT_TRUE(makeLink(tree, tree + "/a/loop"));
-  ASSERT_TRUE(makeLink("/", tree + "/everything"));
+  ASSERT_TRUE(makeLink(mTop, tree + "/everything"));
   ASSERT_TRUE(makeLink(mTop + "/missing", tree + "/dangling"));
   // A directory its owner can neither read nor write nor enter.
   ASSERT_TRUE(makeDirs(tree + "/locked/deep"));
@@ -139,11 +148,12 @@ TEST_F(TestFilesTest, MakesDirectoriesAndLinks) {
   EXPECT_NONFATAL_FAILURE(makeDirs(mTop + "/x/file"), "something else is there");
   EXPECT_NONFATAL_FAILURE(makeDirs(mTop + "/x/file/below"), "mkdir");
 
-  EXPECT_TRUE(makeLink("/", mTop + "/x/root"));
+  // A link may point anywhere, even nowhere.
+  EXPECT_TRUE(makeLink("/fennick-none", mTop + "/x/none"));
   char target[16] = {};
-  EXPECT_EQ(1, readlink((mTop + "/x/root").c_str(), target, sizeof target - 1));
-  EXPECT_STREQ("/", target);
-  EXPECT_NONFATAL_FAILURE(makeLink("/", mTop + "/x/root"), "symlink");
+  EXPECT_EQ(13, readlink((mTop + "/x/none").c_str(), target, sizeof target - 1));
+  EXPECT_STREQ("/fennick-none", target);
+  EXPECT_NONFATAL_FAILURE(makeLink("/fennick-none", mTop + "/x/none"), "symlink");
 }
 
 TEST(CTestTemporaryDirectoryTest, GoesWithItsContentAndIsNoLongerOwnedAfterwards) {
@@ -176,7 +186,7 @@ class TestFilesPrefixTest : public ::testing::Test {
 TEST_F(TestFilesPrefixTest, BelowThePrefixTheTestOwnsItsPaths) {
   std::string const top = mPrefix + "/testfiles-test";
   ASSERT_TRUE(makeDirs(top + "/a"));
-  ASSERT_TRUE(makeLink("/", top + "/a/root"));
+  ASSERT_TRUE(makeLink(mPrefix, top + "/a/prefix"));
   EXPECT_TRUE(removeTree(top));
   EXPECT_FALSE(exists(top));
 }
