@@ -42,7 +42,6 @@ def _informations(desc):
 
 
 def emit_header(desc, by_name):
-    ns = namespace(desc)
     includes = {names.header_path(desc)}
     includes |= {names.header_path(by_name[n], SUFFIX) for n, _ in desc.uses}
     if _informations(desc):
@@ -102,15 +101,8 @@ def _attribute_visitor(desc):
            "// attribute.",
            "template <typename TVisit>",
            "bool visitAttribute(unsigned int attributeId, SAttributes& values, TVisit& visit) {"]
-    if desc.attributes:
-        out.append("  switch (attributeId) {")
-        for attribute in desc.attributes:
-            out += ["    case %s::%s:" % (desc.name, names.update_id_name(attribute)),
-                    "      return visit(values.%s);" % value_field(attribute.name)]
-        out += ["    default:", "      return false;", "  }"]
-    else:
-        out += ["  (void)attributeId;", "  (void)values;", "  (void)visit;", "  return false;"]
-    return out + ["}", ""]
+    return out + _switch(desc, desc.attributes, lambda a: [
+        "      return visit(values.%s);" % value_field(a.name)], ["(void)values;", "(void)visit;"])
 
 
 def _information_writer(desc):
@@ -156,13 +148,14 @@ def emit_source(desc):
                "CXPBOStream& stream) {")
     out += _switch(desc, desc.attributes, lambda a: [
         "      %s::writeAttribute%s(stream, values.%s);" % (
-            codec, names.capitalised(a.name), value_field(a.name))],
+            codec, names.capitalised(a.name), value_field(a.name)), "      return true;"],
         ["(void)values;", "(void)stream;"])
     out.append("bool setScalar(unsigned int attributeId, unsigned long long value, "
                "SAttributes& values) {")
     scalars = [a for a in desc.attributes if _is_scalar(a.params[0].type)]
     out += _switch(desc, scalars, lambda a: ["      values.%s = %s;" % (
-        value_field(a.name), _converted(a.params[0].type))], ["(void)value;", "(void)values;"])
+        value_field(a.name), _converted(a.params[0].type)), "      return true;"],
+        ["(void)value;", "(void)values;"])
     out += ["}  // namespace %s" % ns, ""]
     return "\n".join(out)
 
@@ -174,11 +167,14 @@ def _converted(ref):
 
 
 def _switch(desc, attributes, statements, unused):
+    """The body of a function on `attributeId`: for each attribute its case with `statements`,
+    which end in a return; false for any other id; `unused` silences the other parameters of a
+    function without cases."""
     if not attributes:
         return ["  (void)attributeId;"] + ["  " + u for u in unused] + ["  return false;", "}",
                                                                          ""]
     out = ["  switch (attributeId) {"]
     for attribute in attributes:
         out.append("    case %s::%s:" % (desc.name, names.update_id_name(attribute)))
-        out += statements(attribute) + ["      return true;"]
+        out += statements(attribute)
     return out + ["    default:", "      return false;", "  }", "}", ""]
