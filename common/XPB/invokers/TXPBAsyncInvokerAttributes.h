@@ -60,11 +60,7 @@ class TXPBAsyncInvokerAttributes {
                                  unsigned int pollIntervalMs = 100) {
     CKXTraceScope scope(
         KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue));
-    if (self().client == nullptr || !self().client->isXPBConnected()) {
-      scope.sendFormattedWarning("Vor_FK_XPB no XPB connection for '%s'",
-                                 self().description().c_str());
-      return false;
-    }
+    if (!isConnectedForRead(scope)) return false;
     awaitAttribute(updateId, pollIntervalMs);
     return readCachedAttribute(updateId, value);
   }
@@ -152,12 +148,8 @@ class TXPBAsyncInvokerAttributes {
   bool prepareAttributeRead(unsigned int updateId, unsigned int pollIntervalMs) {
     CKXTraceScope scope(
         KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue));
+    if (!isConnectedForRead(scope)) return false;
     Invoker& invoker = self();
-    if (invoker.client == nullptr || !invoker.client->isXPBConnected()) {
-      scope.sendFormattedWarning("Vor_FK_XPB no XPB connection for '%s'",
-                                 invoker.description().c_str());
-      return false;
-    }
     int const pending = pendingAttributeIds.find(updateId);
     if (pending >= 0) {
       pendingAttributeIds.erase(pending);
@@ -168,6 +160,14 @@ class TXPBAsyncInvokerAttributes {
       }
     }
     return true;
+  }
+  // Whether the invoker's client is connected; otherwise false after the warning in `scope`.
+  bool isConnectedForRead(CKXTraceScope const& scope) {
+    Invoker& invoker = self();
+    if (invoker.client != nullptr && invoker.client->isXPBConnected()) return true;
+    scope.sendFormattedWarning("Vor_FK_XPB no XPB connection for '%s'",
+                               invoker.description().c_str());
+    return false;
   }
   // Up to 5 polls for a cached value of the id, each miss followed by a sleep.
   void awaitAttribute(unsigned int updateId, unsigned int pollIntervalMs) {
