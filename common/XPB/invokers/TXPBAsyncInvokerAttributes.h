@@ -149,15 +149,9 @@ class TXPBAsyncInvokerAttributes {
     CKXTraceScope scope(
         KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue));
     if (!isConnectedForRead(scope)) return false;
-    Invoker& invoker = self();
-    int const pending = pendingAttributeIds.find(updateId);
-    if (pending >= 0) {
-      pendingAttributeIds.erase(pending);
-      if (subscribedAttributeIds.find(updateId) < 0) subscribedAttributeIds.push_back(updateId);
-      if (invoker.responseProcessor != nullptr) {
-        invoker.client->setNotification(invoker.responseProcessor, updateId);
-        awaitAttribute(updateId, pollIntervalMs);
-      }
+    if (pendingAttributeIds.find(updateId) >= 0) {
+      setNotification(updateId);  // takes the id off the registered ones
+      if (self().responseProcessor != nullptr) awaitAttribute(updateId, pollIntervalMs);
     }
     return true;
   }
