@@ -31,10 +31,9 @@ def _is_scalar(ref):
     return ref.decl.kind == "enum"
 
 
-def _field_declaration(attribute):
-    ref = attribute.params[0].type
-    initialiser = "{}" if _is_scalar(ref) else ""
-    return "  %s %s%s;" % (names.cpp_type(ref), value_field(attribute.name), initialiser)
+def _declaration(ref, name):
+    """A variable of type `ref`, value-initialised when it is a scalar or an enumeration."""
+    return "%s %s%s;" % (names.cpp_type(ref), name, "{}" if _is_scalar(ref) else "")
 
 
 def _informations(desc):
@@ -81,7 +80,7 @@ def _interface_values(desc):
            "  // Request ids count from 0, attribute ids from 0xC0000000.",
            "  static constexpr unsigned int REQUEST_COUNT = %du;" % len(desc.requests),
            "  static constexpr unsigned int ATTRIBUTE_COUNT = %du;" % len(desc.attributes)]
-    out += [_field_declaration(a) for a in desc.attributes]
+    out += ["  " + _declaration(a.params[0].type, value_field(a.name)) for a in desc.attributes]
     out += ["};", "",
             "// Writes the payload of attribute `attributeId`; false for an id that is no attribute.",
             "bool writeAttribute(unsigned int attributeId, SAttributes const& values, "
@@ -123,8 +122,7 @@ def _information_writer(desc):
         param_names = names.param_names(information)
         locals_ = ["value%d" % (k + 1) for k in range(len(param_names))]
         for param, local in zip(information.params, locals_):
-            initialiser = "{}" if _is_scalar(param.type) else ""
-            out.append("      %s %s%s;" % (names.cpp_type(param.type), local, initialiser))
+            out.append("      " + _declaration(param.type, local))
         if information.params:
             calls = ["read(\"%s\", %s)" % (n, v) for n, v in zip(param_names, locals_)]
             out.append("      if (!(" + " && ".join(calls) + ")) return false;")
