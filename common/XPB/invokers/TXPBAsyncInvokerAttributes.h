@@ -60,11 +60,7 @@ class TXPBAsyncInvokerAttributes {
                                  unsigned int pollIntervalMs = 100) {
     CKXTraceScope scope(
         KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue));
-    if (self().client == nullptr || !self().client->isXPBConnected()) {
-      scope.sendFormattedWarning("Vor_FK_XPB no XPB connection for '%s'",
-                                 self().description().c_str());
-      return false;
-    }
+    if (!isConnectedForRead(scope)) return false;
     awaitAttribute(updateId, pollIntervalMs);
     return readCachedAttribute(updateId, value);
   }
@@ -152,22 +148,20 @@ class TXPBAsyncInvokerAttributes {
   bool prepareAttributeRead(unsigned int updateId, unsigned int pollIntervalMs) {
     CKXTraceScope scope(
         KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue));
-    Invoker& invoker = self();
-    if (invoker.client == nullptr || !invoker.client->isXPBConnected()) {
-      scope.sendFormattedWarning("Vor_FK_XPB no XPB connection for '%s'",
-                                 invoker.description().c_str());
-      return false;
-    }
-    int const pending = pendingAttributeIds.find(updateId);
-    if (pending >= 0) {
-      pendingAttributeIds.erase(pending);
-      if (subscribedAttributeIds.find(updateId) < 0) subscribedAttributeIds.push_back(updateId);
-      if (invoker.responseProcessor != nullptr) {
-        invoker.client->setNotification(invoker.responseProcessor, updateId);
-        awaitAttribute(updateId, pollIntervalMs);
-      }
+    if (!isConnectedForRead(scope)) return false;
+    if (pendingAttributeIds.find(updateId) >= 0) {
+      setNotification(updateId);  // takes the id off the registered ones
+      if (self().responseProcessor != nullptr) awaitAttribute(updateId, pollIntervalMs);
     }
     return true;
+  }
+  // Whether the invoker's client is connected; otherwise false after the warning in `scope`.
+  bool isConnectedForRead(CKXTraceScope const& scope) {
+    Invoker& invoker = self();
+    if (invoker.client != nullptr && invoker.client->isXPBConnected()) return true;
+    scope.sendFormattedWarning("Vor_FK_XPB no XPB connection for '%s'",
+                               invoker.description().c_str());
+    return false;
   }
   // Up to 5 polls for a cached value of the id, each miss followed by a sleep.
   void awaitAttribute(unsigned int updateId, unsigned int pollIntervalMs) {

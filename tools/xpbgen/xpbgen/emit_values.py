@@ -31,10 +31,9 @@ def _is_scalar(ref):
     return ref.decl.kind == "enum"
 
 
-def _field_declaration(attribute):
-    ref = attribute.params[0].type
-    initialiser = "{}" if _is_scalar(ref) else ""
-    return "  %s %s%s;" % (names.cpp_type(ref), value_field(attribute.name), initialiser)
+def _declaration(ref, name):
+    """A variable of type `ref`, value-initialised when it is a scalar or an enumeration."""
+    return "%s %s%s;" % (names.cpp_type(ref), name, "{}" if _is_scalar(ref) else "")
 
 
 def _informations(desc):
@@ -42,7 +41,6 @@ def _informations(desc):
 
 
 def emit_header(desc, by_name):
-    ns = namespace(desc)
     includes = {names.header_path(desc)}
     includes |= {names.header_path(by_name[n], SUFFIX) for n, _ in desc.uses}
     if _informations(desc):
@@ -82,7 +80,7 @@ def _interface_values(desc):
            "  // Request ids count from 0, attribute ids from 0xC0000000.",
            "  static constexpr unsigned int REQUEST_COUNT = %du;" % len(desc.requests),
            "  static constexpr unsigned int ATTRIBUTE_COUNT = %du;" % len(desc.attributes)]
-    out += [_field_declaration(a) for a in desc.attributes]
+    out += ["  " + _declaration(a.params[0].type, value_field(a.name)) for a in desc.attributes]
     out += ["};", "",
             "// Writes the payload of attribute `attributeId`; false for an id that is no attribute.",
             "bool writeAttribute(unsigned int attributeId, SAttributes const& values, "
@@ -102,15 +100,8 @@ def _attribute_visitor(desc):
            "// attribute.",
            "template <typename TVisit>",
            "bool visitAttribute(unsigned int attributeId, SAttributes& values, TVisit& visit) {"]
-    if desc.attributes:
-        out.append("  switch (attributeId) {")
-        for attribute in desc.attributes:
-            out += ["    case %s::%s:" % (desc.name, names.update_id_name(attribute)),
-                    "      return visit(values.%s);" % value_field(attribute.name)]
-        out += ["    default:", "      return false;", "  }"]
-    else:
-        out += ["  (void)attributeId;", "  (void)values;", "  (void)visit;", "  return false;"]
-    return out + ["}", ""]
+    return out + _switch(desc, desc.attributes, lambda a: [
+        "      return visit(values.%s);" % value_field(a.name)], ["(void)values;", "(void)visit;"])
 
 
 def _information_writer(desc):
@@ -131,8 +122,7 @@ def _information_writer(desc):
         param_names = names.param_names(information)
         locals_ = ["value%d" % (k + 1) for k in range(len(param_names))]
         for param, local in zip(information.params, locals_):
-            initialiser = "{}" if _is_scalar(param.type) else ""
-            out.append("      %s %s%s;" % (names.cpp_type(param.type), local, initialiser))
+            out.append("      " + _declaration(param.type, local))
         if information.params:
             calls = ["read(\"%s\", %s)" % (n, v) for n, v in zip(param_names, locals_)]
             out.append("      if (!(" + " && ".join(calls) + ")) return false;")
@@ -156,13 +146,14 @@ def emit_source(desc):
                "CXPBOStream& stream) {")
     out += _switch(desc, desc.attributes, lambda a: [
         "      %s::writeAttribute%s(stream, values.%s);" % (
-            codec, names.capitalised(a.name), value_field(a.name))],
+            codec, names.capitalised(a.name), value_field(a.name)), "      return true;"],
         ["(void)values;", "(void)stream;"])
     out.append("bool setScalar(unsigned int attributeId, unsigned long long value, "
                "SAttributes& values) {")
     scalars = [a for a in desc.attributes if _is_scalar(a.params[0].type)]
     out += _switch(desc, scalars, lambda a: ["      values.%s = %s;" % (
-        value_field(a.name), _converted(a.params[0].type))], ["(void)value;", "(void)values;"])
+        value_field(a.name), _converted(a.params[0].type)), "      return true;"],
+        ["(void)value;", "(void)values;"])
     out += ["}  // namespace %s" % ns, ""]
     return "\n".join(out)
 
@@ -174,11 +165,14 @@ def _converted(ref):
 
 
 def _switch(desc, attributes, statements, unused):
+    """The body of a function on `attributeId`: for each attribute its case with `statements`,
+    which end in a return; false for any other id; `unused` silences the other parameters of a
+    function without cases."""
     if not attributes:
         return ["  (void)attributeId;"] + ["  " + u for u in unused] + ["  return false;", "}",
                                                                          ""]
     out = ["  switch (attributeId) {"]
     for attribute in attributes:
         out.append("    case %s::%s:" % (desc.name, names.update_id_name(attribute)))
-        out += statements(attribute) + ["      return true;"]
+        out += statements(attribute)
     return out + ["    default:", "      return false;", "  }", "}", ""]
