@@ -35,25 +35,13 @@ class CLine {
     mData[mSize] = '\0';
   }
 
-  // Appends what snprintf(directive, value) writes; false when formatting fails.
-  template <class T>
-  bool appendFormatted(char const* directive, T value) {
-    size_t const room = mCapacity - mSize;
-    int const n = snprintf(mData + mSize, room, directive, value);
-    if (n < 0) {
-      mData[mSize] = '\0';
-      return false;
-    }
-    size_t const length = static_cast<size_t>(n);
-    if (length < room) {
-      mSize += length;
-    } else if (reserve(length)) {
-      snprintf(mData + mSize, length + 1u, directive, value);
-      mSize += length;
-    } else {
-      mSize = mCapacity - 1;  // snprintf wrote what fitted
-    }
-    return true;
+  // Appends what snprintf(directive, ...) writes; false when formatting fails.
+  bool appendFormatted(char const* directive, ...) __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, directive);
+    bool const formatted = appendFormattedList(directive, args);
+    va_end(args);
+    return formatted;
   }
 
   // Appends what vsnprintf(fmt, args) writes; false when formatting fails.
@@ -71,7 +59,7 @@ class CLine {
       vsnprintf(mData + mSize, static_cast<size_t>(n) + 1u, fmt, again);
       mSize += static_cast<size_t>(n);
     } else {
-      mSize = mCapacity - 1;
+      mSize = mCapacity - 1;  // vsnprintf wrote what fitted
     }
     va_end(again);
     return formatted;
