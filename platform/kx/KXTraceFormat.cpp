@@ -172,14 +172,13 @@ bool isContinuationByte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
 }
 
-// A string argument, cut when it is longer than the bound.
-bool appendString(CLine& line, SConversion const& c, char const* value) {
-  char directive[48];
+// A string argument, cut when it is longer than the bound; `directive` is the conversion's
+// own, written for a value that is not cut.
+bool appendString(CLine& line, char const* directive, SConversion const& c, char const* value) {
   if (value == nullptr) value = "(null)";
   size_t const length =
       c.precision >= 0 ? strnlen(value, static_cast<size_t>(c.precision)) : strlen(value);
   if (length <= kMaxString) {
-    c.compose(directive, true);
     return line.appendFormatted(directive, value);
   }
   // The first byte left out must not continue a character that is kept in part.
@@ -188,8 +187,9 @@ bool appendString(CLine& line, SConversion const& c, char const* value) {
   char cut[kMaxString + 48];
   memcpy(cut, value, kept);
   snprintf(cut + kept, sizeof cut - kept, "... (%zu bytes)", length);
-  c.compose(directive, false);
-  return line.appendFormatted(directive, static_cast<char const*>(cut));
+  char withoutPrecision[48];
+  c.compose(withoutPrecision, false);
+  return line.appendFormatted(withoutPrecision, static_cast<char const*>(cut));
 }
 
 bool isLong(SConversion const& c) {
@@ -242,7 +242,7 @@ EResult appendConversion(CLine& line, SConversion const& c, va_list* args) {
       break;
     case 's':
       if (c.length[0] != '\0') return NOT_TAKEN_APART;  // wide strings
-      formatted = appendString(line, c, va_arg(*args, char const*));
+      formatted = appendString(line, directive, c, va_arg(*args, char const*));
       break;
     case 'p':
       formatted = line.appendFormatted(directive, va_arg(*args, void*));
