@@ -28,7 +28,16 @@ step() {
   fi
 }
 
-rm -rf -- "$library"
+# fresh DIR: empties DIR for a new build; refuses a folder that is not a build folder.
+fresh() {
+  if [[ -e "$1" && ! -f "$1/CMakeCache.txt" && -n "$(ls -A "$1")" ]]; then
+    echo "check-plain-build: $1 is not a build folder; it is left as it is" >&2
+    exit 1
+  fi
+  rm -rf -- "$1"
+}
+
+fresh "$library"
 step "$library-configure.log" env PKG_CONFIG_LIBDIR=/nonexistent \
   cmake -S . -B "$library" -G "Unix Makefiles" -DBUILD_TESTING=OFF -DFENNICK_BENCH=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_GMock=ON \
@@ -46,26 +55,42 @@ if ! "${namespace[@]}" -- true 2>/dev/null; then
   echo "check-plain-build: cannot make a private mount namespace (${namespace[*]})" >&2
   exit 1
 fi
-rm -rf -- "$build"
+fresh "$build"
 # In the namespace: the canaries, the plain suite, and a manifest of /mnt, /opt and /var/opt
 # before and after.
 "${namespace[@]}" -- bash -euo pipefail -c '
   build="$1" jobs="$2"
-  places=(/mnt /opt /var/opt)
-  for place in "${places[@]}"; do
-    mkdir -p "$place"
-    mount -t tmpfs -o mode=0755 fennick-canaries "$place"
+  # A place the machine has gets an empty file system with canaries; one it lacks is not
+  # made (that would change the machine), and must still be missing afterwards.
+  places=() missing=()
+  for place in /mnt /opt /var/opt; do
+    if [[ -d "$place" && ! -L "$place" ]]; then
+      mount -t tmpfs -o mode=0755 fennick-canaries "$place"
+      places+=("$place")
+    else
+      missing+=("$place")
+    fi
   done
   for dir in /mnt/share/conn/PluginFS /mnt/share/conn/AppFS/Apps/a /mnt/share/conn/browser/main \
              /opt/sys/etc /opt/conn/xml /var/opt/hmi/data/rw; do
-    mkdir -p "$dir"
-    echo "canary of $dir" >"$dir/canary"
+    for place in "${places[@]}"; do
+      if [[ "$dir" == "$place"/* ]]; then
+        mkdir -p "$dir"
+        echo "canary of $dir" >"$dir/canary"
+      fi
+    done
   done
-  echo "/apps/canary/index.html" >/mnt/share/conn/browser/main/main_app_path.txt
-  echo "ABC_C1723A4" >/opt/sys/etc/qlm_version.txt
+  [[ ! -d /mnt/share/conn/browser/main ]] ||
+    echo "/apps/canary/index.html" >/mnt/share/conn/browser/main/main_app_path.txt
+  [[ ! -d /opt/sys/etc ]] || echo "ABC_C1723A4" >/opt/sys/etc/qlm_version.txt
   manifest() {
-    find "${places[@]}" -printf "%p %y %m %s %T@\n" | sort
-    find "${places[@]}" -type f -exec sha256sum {} + | sort
+    if ((${#places[@]} > 0)); then
+      find "${places[@]}" -printf "%p %y %m %s %T@\n" | sort
+      find "${places[@]}" -type f -exec sha256sum {} + | sort
+    fi
+    for place in "${missing[@]}"; do
+      if [[ -e "$place" || -L "$place" ]]; then echo "$place now exists"; else echo "$place missing"; fi
+    done
   }
   manifest >"$build-canaries.before"
   status=0

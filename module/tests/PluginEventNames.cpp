@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/files/TestFiles.h"
+
 namespace JSReference {
 
 namespace {
@@ -85,14 +87,30 @@ bool splitArguments(std::string const& text, size_t open, std::vector<std::strin
   return false;
 }
 
+// Past the spaces from `at`.
+size_t skipSpaces(std::string const& text, size_t at) {
+  while (at < text.size() && text[at] == ' ') ++at;
+  return at;
+}
+
+// The positions just past every use of `name` as a whole word in `text`.
+std::vector<size_t> endsOfWord(std::string const& text, std::string const& name) {
+  std::vector<size_t> ends;
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    size_t const end = at + name.size();
+    if ((at > 0 && isNameChar(text[at - 1])) || (end < text.size() && isNameChar(text[end]))) {
+      continue;
+    }
+    ends.push_back(end);
+  }
+  return ends;
+}
+
 // The positions of the "(" of every use of `name(` in `text`.
 std::vector<size_t> callsOf(std::string const& text, std::string const& name) {
   std::vector<size_t> calls;
-  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
-    if (at > 0 && isNameChar(text[at - 1])) continue;
-    size_t next = at + name.size();
-    if (next < text.size() && isNameChar(text[next])) continue;
-    while (next < text.size() && text[next] == ' ') ++next;
+  for (size_t end : endsOfWord(text, name)) {
+    size_t const next = skipSpaces(text, end);
     if (next < text.size() && text[next] == '(') calls.push_back(next);
   }
   return calls;
@@ -181,18 +199,12 @@ class CScanner {
   bool constantValue(std::string const& name, std::string& value) const {
     for (SSourceFile const& source : mSources) {
       std::string const& text = source.text;
-      for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
-        if ((at > 0 && isNameChar(text[at - 1])) ||
-            (at + name.size() < text.size() && isNameChar(text[at + name.size()]))) {
-          continue;
-        }
-        size_t i = at + name.size();
-        while (i < text.size() && text[i] == ' ') ++i;
+      for (size_t end : endsOfWord(text, name)) {
+        size_t i = skipSpaces(text, end);
         if (text.compare(i, 2, "[]") == 0) i += 2;
-        while (i < text.size() && text[i] == ' ') ++i;
+        i = skipSpaces(text, i);
         if (i >= text.size() || text[i] != '=') continue;
-        ++i;
-        while (i < text.size() && text[i] == ' ') ++i;
+        i = skipSpaces(text, i + 1);
         if (i < text.size() && text[i] == '"' &&
             isLiteral(text.substr(i, skipLiteral(text, i) - i), value)) {
           return true;
@@ -256,14 +268,14 @@ SFiredEvents findFiredEvents(std::vector<SSourceFile> const& sources) {
 
 std::vector<SSourceFile> readPluginSources(std::string const& folder) {
   std::vector<SSourceFile> sources;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    if (!entry->is_regular_file(error) || !isSourceFile(entry->path())) continue;
-    std::ifstream file(entry->path());
+  for (std::string const& name : TestFiles::entryNames(folder)) {
+    std::filesystem::path const path = std::filesystem::path(folder) / name;
+    std::error_code error;
+    if (!isSourceFile(path) || !std::filesystem::is_regular_file(path, error)) continue;
+    std::ifstream file(path);
     std::ostringstream text;
     text << file.rdbuf();
-    sources.push_back({entry->path().string(), text.str()});
+    sources.push_back({path.string(), text.str()});
   }
   std::sort(sources.begin(), sources.end(),
             [](SSourceFile const& a, SSourceFile const& b) { return a.path < b.path; });
@@ -274,13 +286,13 @@ std::vector<std::string> foldersRegistering(std::string const& pluginsDirectory,
                                             std::string const& mimeType) {
   std::vector<std::string> folders;
   std::string const literal = "\"" + mimeType + "\"";
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(pluginsDirectory, error), end;
-       !error && entry != end; entry.increment(error)) {
-    if (!entry->is_directory(error)) continue;
-    for (SSourceFile const& source : readPluginSources(entry->path().string())) {
+  for (std::string const& name : TestFiles::entryNames(pluginsDirectory)) {
+    std::string const folder = (std::filesystem::path(pluginsDirectory) / name).string();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) continue;
+    for (SSourceFile const& source : readPluginSources(folder)) {
       if (source.text.find(literal) != std::string::npos) {
-        folders.push_back(entry->path().string());
+        folders.push_back(folder);
         break;
       }
     }

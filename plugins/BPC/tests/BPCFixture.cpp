@@ -1,7 +1,5 @@
 #include "plugins/BPC/tests/BPCFixture.h"
 
-#include <chrono>
-
 char const kBPCMimeType[] = "application/x-trv-bpcplugin";
 
 void CMonitorPacer::install(CKXVirtualTime& time, std::thread::id pluginThread) {
@@ -39,10 +37,6 @@ bool CMonitorPacer::cycle() {
   size_t const held = mTime->waits().held;
   mTime->passWaits(1);
   return mTime->waitForHeldWaits(held + 1);
-}
-
-void CMonitorPacer::pass() {
-  if (mTime != nullptr) mTime->passWaits(1);
 }
 
 void CMonitorPacer::release() {

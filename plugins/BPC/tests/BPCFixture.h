@@ -32,8 +32,6 @@ class CMonitorPacer {
   bool waitForMonitor();
   // Lets the waiting monitor take one more sample and waits until it waits again.
   bool cycle();
-  // Lets the waiting monitor go on, without waiting for anything.
-  void pass();
   // Every later wait passes at once.
   void release();
   CKXVirtualTime::SWaits waits() const;

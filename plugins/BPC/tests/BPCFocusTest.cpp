@@ -139,9 +139,8 @@ TEST_F(BPCFocusTest, ACallbackThatDestroysTheInstanceEndsTheWalk) {
   CJSFunction* destroyer = mBrowser.newFunction();
   destroyer->setHandler([&](NPObject*, std::vector<CVariant> const&, CVariant&) {
     // The page lets the object go, so destruction frees it.
-    dropPageReferences();
     mPacer.release();  // the destructor joins the monitor
-    instance->destroy();
+    endPlugin(instance);
     return true;
   });
   call(mPlugin, "addNotificationOnBrowserFocusStatusUpdate", {CVariant(destroyer)});
@@ -186,9 +185,8 @@ TEST_F(BPCFocusTest, DestructionWaitsForAFocusInformationUnderWayAndNothingRunsA
     released = true;
     latch.release();
   });
-  dropPageReferences();
   mPacer.release();  // the destructor joins the monitor
-  instance->destroy();
+  endPlugin(instance);
   releaser.join();
   EXPECT_TRUE(released);
   settle();

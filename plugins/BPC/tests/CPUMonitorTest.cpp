@@ -128,9 +128,8 @@ TEST_F(CPUMonitorTest, AnAlarmQueuedWhenTheObjectDiesIsFreedUnrun) {
   ASSERT_TRUE(mTrace.containsText(
       "Vor_FK_BPC CPU consumption is critical. Requesting callback in plugin thread"));
   TestHost::CTestInstance* instance = lastInstance();
-  dropPageReferences();
   mPacer.release();
-  instance->destroy();
+  endPlugin(instance);
   mBrowser.pump();  // Run policy: the hand-off runs and frees the alarm
   EXPECT_EQ(0u, mAlarms->callCount());
   EXPECT_FALSE(

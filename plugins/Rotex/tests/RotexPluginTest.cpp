@@ -115,11 +115,9 @@ std::function<void(CXPBIStream&, Events&, int&)> decoder(Read read) {
   };
 }
 
-TEST_F(RotexPluginTest, ForwardingSendsTheWholeListOrNothing) {
-  upControls();
-  embedPagingButton();
-  settleAll();
-  SForwarder const forwarders[] = {
+// The three forwarding methods.
+std::vector<SForwarder> forwarders() {
+  return {
       {"forwardHardKeys", "hardKey", Controls::UPD_ID_requestForwardHardKeys,
        decoder<FennickTypes::HardKeysForwardsEvent_t>(&ControlsCodec::readRequestForwardHardKeys)},
       {"forwardMFLKeys", "mflKey", Controls::UPD_ID_requestForwardMFLKeys,
@@ -128,6 +126,12 @@ TEST_F(RotexPluginTest, ForwardingSendsTheWholeListOrNothing) {
        decoder<FennickTypes::RotexShiftsForwardEvent_t>(
            &ControlsCodec::readRequestForwadRotexShifts)},
   };
+}
+
+TEST_F(RotexPluginTest, ForwardingSendsTheWholeListOrNothing) {
+  upControls();
+  embedPagingButton();
+  settleAll();
   struct SItem {
     CVariant key;
     CVariant forward;  // undefined: no such member
@@ -167,7 +171,7 @@ TEST_F(RotexPluginTest, ForwardingSendsTheWholeListOrNothing) {
        {"Vor_FK_Rotex Request to set key event notification successfully send to BPC (amount "
         "of HardKeysForwardsEvents = 2)"}},
   };
-  for (SForwarder const& forwarder : forwarders) {
+  for (SForwarder const& forwarder : forwarders()) {
     for (SCase const& c : cases) {
       SCOPED_TRACE(std::string(forwarder.method) + ": " + c.what);
       mTrace.clear();
@@ -211,27 +215,24 @@ TEST_F(RotexPluginTest, AnElementThatIsNoObjectStopsTheWalkAndNothingIsSent) {
   upControls();
   embedPagingButton();
   settleAll();
-  std::pair<char const*, char const*> const forwarders[] = {{"forwardHardKeys", "hardKey"},
-                                                            {"forwardMFLKeys", "mflKey"},
-                                                            {"forwardDriveShifts", "rotexShift"}};
-  for (auto const& forwarder : forwarders) {
+  for (SForwarder const& forwarder : forwarders()) {
     for (CVariant const& element : {CVariant(5), CVariant("5"), CVariant(true), CVariant()}) {
-      SCOPED_TRACE(forwarder.first);
+      SCOPED_TRACE(forwarder.method);
       mTrace.clear();
       controls().clearRequests();
       TestHost::CJSObject* good = mBrowser.newObject();
-      good->set(forwarder.second, CVariant(3));
+      good->set(forwarder.field, CVariant(3));
       good->set("forward", CVariant(true));
       TestHost::CJSArray* array = mBrowser.newArray();
       array->push(CVariant(good));
       array->push(element);
       bool succeeded = false;
-      EXPECT_EQ(CVariant(false), call(mPlugin, forwarder.first, {CVariant(array)}, &succeeded));
+      EXPECT_EQ(CVariant(false), call(mPlugin, forwarder.method, {CVariant(array)}, &succeeded));
       EXPECT_TRUE(succeeded);
       idle();
       EXPECT_TRUE(mTrace.containsText(std::string("Vor_FK_Rotex EventForwardInfoArray item #1 "
                                                   "missing valid field '") +
-                                      forwarder.second + "'. Processing aborted"));
+                                      forwarder.field + "'. Processing aborted"));
       EXPECT_TRUE(mTrace.containsText(
           "Vor_FK_Rotex Some of EventForwardInfoArray input paramters was invalid. Only 1 of 2 "
           "items are valid"));
@@ -527,8 +528,7 @@ TEST_F(RotexPluginTest, TheObjectMayGoWhileTheBusThreadHandlesAFocusInformation)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       latch.release();
     });
-    dropPageReferences();
-    mInstance->destroy();
+    endPlugin(mInstance);
     destroyed.store(true);
     releaser.join();
     EXPECT_TRUE(capture.seen());
