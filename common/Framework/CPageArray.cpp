@@ -12,8 +12,7 @@ bool TValueConverter<CPageArray>::convertValue(CPluginInstanceProxy const& insta
                                                NPVariant const* from, CPageArray& to) {
   CObjectWrapper array;
   int length = 0;
-  if (from == nullptr || !TValueConverter<CObjectWrapper>::convertValue(instance, from, array) ||
-      !readArrayLikeLength(array, length)) {
+  if (!readArrayLikeObject(instance, from, array, length)) {
     return false;
   }
   to.mArray = array;

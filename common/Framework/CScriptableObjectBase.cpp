@@ -248,11 +248,14 @@ bool CScriptableObjectBase::getPropertyVariant(NPIdentifier name, NPVariant& res
         quoted(name).c_str(), mClassName.c_str(), npObject);
     return false;
   }
-  CKXTraceScope valueTrace(KX_SCOPE(getPropertyVariantNoMesage));
-  valueTrace.sendFormattedMessage(
-      "Vor_FK_Framework getProperty: %s = %s for %s (NPObject %p)", quoted(name).c_str(),
-      CValueStringRepresentation::getValueStringRepresentation(stored).c_str(), mClassName.c_str(),
-      npObject);
+  // Every read of the page passes here: the texts are built only when the line is written.
+  if (KXTrace::isWanted(KXTrace::LEVEL_MESSAGE)) {
+    CKXTraceScope valueTrace(KX_SCOPE(getPropertyVariantNoMesage));
+    valueTrace.sendFormattedMessage(
+        "Vor_FK_Framework getProperty: %s = %s for %s (NPObject %p)", quoted(name).c_str(),
+        CValueStringRepresentation::getValueStringRepresentation(stored).c_str(),
+        mClassName.c_str(), npObject);
+  }
   return true;
 }
 

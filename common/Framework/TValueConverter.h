@@ -105,9 +105,10 @@ struct TValueConverter<NPVariant> {
 // no whole number from 0, fails the conversion before any element is read.
 constexpr int MAX_ARRAY_LIKE_LENGTH = 1000000;
 
-// The "length" of an array-like page object by that rule; false for the empty wrapper and for
-// an object without such a length. Runs the page's getter.
-bool readArrayLikeLength(CObjectWrapper const& object, int& length);
+// The array-like page object `from` holds and its "length" by that rule; false for anything
+// but an object with such a length. Runs the page's getter.
+bool readArrayLikeObject(CPluginInstanceProxy const& instance, NPVariant const* from,
+                         CObjectWrapper& object, int& length);
 
 // Vectors read any object with a numeric "length" (the target is emptied first; elements
 // read before a failing one stay) and are written as a new window.Array().

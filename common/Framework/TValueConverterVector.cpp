@@ -12,13 +12,9 @@ namespace {
 template <typename E>
 bool readArrayLike(CPluginInstanceProxy const& instance, NPVariant const* from, TKXVector<E>& to) {
   TKXVector<E>().swap(to);
-  if (from == nullptr) {
-    return false;
-  }
   CObjectWrapper object;
   int length = 0;
-  if (!TValueConverter<CObjectWrapper>::convertValue(instance, from, object) ||
-      !readArrayLikeLength(object, length)) {
+  if (!readArrayLikeObject(instance, from, object, length)) {
     return false;
   }
   for (int i = 0; i < length; ++i) {
@@ -52,8 +48,9 @@ bool writeArray(CPluginInstanceProxy const& instance, TKXVector<E> const& from, 
 
 }  // namespace
 
-bool readArrayLikeLength(CObjectWrapper const& object, int& length) {
-  if (object.isNull()) {
+bool readArrayLikeObject(CPluginInstanceProxy const& instance, NPVariant const* from,
+                         CObjectWrapper& object, int& length) {
+  if (!TValueConverter<CObjectWrapper>::convertValue(instance, from, object) || object.isNull()) {
     return false;
   }
   // A whole number from 0 to the stated maximum; anything else is no length.

@@ -35,25 +35,13 @@ class CLine {
     mData[mSize] = '\0';
   }
 
-  // Appends what snprintf(directive, value) writes; false when formatting fails.
-  template <class T>
-  bool appendFormatted(char const* directive, T value) {
-    size_t const room = mCapacity - mSize;
-    int const n = snprintf(mData + mSize, room, directive, value);
-    if (n < 0) {
-      mData[mSize] = '\0';
-      return false;
-    }
-    size_t const length = static_cast<size_t>(n);
-    if (length < room) {
-      mSize += length;
-    } else if (reserve(length)) {
-      snprintf(mData + mSize, length + 1u, directive, value);
-      mSize += length;
-    } else {
-      mSize = mCapacity - 1;  // snprintf wrote what fitted
-    }
-    return true;
+  // Appends what snprintf(directive, ...) writes; false when formatting fails.
+  bool appendFormatted(char const* directive, ...) __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, directive);
+    bool const formatted = appendFormattedList(directive, args);
+    va_end(args);
+    return formatted;
   }
 
   // Appends what vsnprintf(fmt, args) writes; false when formatting fails.
@@ -71,7 +59,7 @@ class CLine {
       vsnprintf(mData + mSize, static_cast<size_t>(n) + 1u, fmt, again);
       mSize += static_cast<size_t>(n);
     } else {
-      mSize = mCapacity - 1;
+      mSize = mCapacity - 1;  // vsnprintf wrote what fitted
     }
     va_end(again);
     return formatted;
@@ -184,14 +172,13 @@ bool isContinuationByte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
 }
 
-// A string argument, cut when it is longer than the bound.
-bool appendString(CLine& line, SConversion const& c, char const* value) {
-  char directive[48];
+// A string argument, cut when it is longer than the bound; `directive` is the conversion's
+// own, written for a value that is not cut.
+bool appendString(CLine& line, char const* directive, SConversion const& c, char const* value) {
   if (value == nullptr) value = "(null)";
   size_t const length =
       c.precision >= 0 ? strnlen(value, static_cast<size_t>(c.precision)) : strlen(value);
   if (length <= kMaxString) {
-    c.compose(directive, true);
     return line.appendFormatted(directive, value);
   }
   // The first byte left out must not continue a character that is kept in part.
@@ -200,8 +187,9 @@ bool appendString(CLine& line, SConversion const& c, char const* value) {
   char cut[kMaxString + 48];
   memcpy(cut, value, kept);
   snprintf(cut + kept, sizeof cut - kept, "... (%zu bytes)", length);
-  c.compose(directive, false);
-  return line.appendFormatted(directive, static_cast<char const*>(cut));
+  char withoutPrecision[48];
+  c.compose(withoutPrecision, false);
+  return line.appendFormatted(withoutPrecision, static_cast<char const*>(cut));
 }
 
 bool isLong(SConversion const& c) {
@@ -254,7 +242,7 @@ EResult appendConversion(CLine& line, SConversion const& c, va_list* args) {
       break;
     case 's':
       if (c.length[0] != '\0') return NOT_TAKEN_APART;  // wide strings
-      formatted = appendString(line, c, va_arg(*args, char const*));
+      formatted = appendString(line, directive, c, va_arg(*args, char const*));
       break;
     case 'p':
       formatted = line.appendFormatted(directive, va_arg(*args, void*));

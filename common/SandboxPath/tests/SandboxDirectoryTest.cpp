@@ -1,7 +1,6 @@
 // The sandbox directory on a temporary root: the walk of a whole tree (every entry at any depth
 // on a few descriptors, links never entered, moved directories never left through their new
 // parent, every entry that cannot be reached reported) and the opening of a file at a path.
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -27,20 +26,6 @@
 #include "testing/files/TestFiles.h"
 
 namespace {
-
-// The names of a directory, "." and ".." left out, in the order the system gives them.
-std::vector<std::string> listed(int directory) {
-  std::vector<std::string> names;
-  int const descriptor = openat(directory, ".", O_RDONLY | O_DIRECTORY);
-  DIR* const stream = descriptor >= 0 ? fdopendir(descriptor) : nullptr;
-  while (dirent* entry = stream != nullptr ? readdir(stream) : nullptr) {
-    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
-      names.push_back(entry->d_name);
-    }
-  }
-  if (stream != nullptr) closedir(stream);
-  return names;
-}
 
 // The number of open descriptors of the process numbered below 128 (those a walk under a
 // limit of 64 can open).
@@ -129,11 +114,11 @@ class SandboxDirectoryTest : public ::testing::Test {
 
   // Every entry below `path`, depth first in the system's order (the walk's order).
   static void reference(std::string const& path, std::vector<std::string>& entries) {
+    // Links and other files have no entries of their own.
     int const directory = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (directory < 0) return;
-    std::vector<std::string> const names = listed(directory);
     close(directory);
-    for (std::string const& name : names) {
+    for (std::string const& name : TestFiles::entryNames(path)) {
       entries.push_back(path + "/" + name);
       reference(path + "/" + name, entries);
     }
@@ -221,7 +206,7 @@ TEST_F(SandboxDirectoryTest, ADirectoryMovedOutDuringTheWalkIsNotLeftThroughItsN
   for (int candidate = 0; candidate < 20 && moved.empty(); ++candidate) {
     std::string const name = "b" + std::to_string(candidate);
     close(makeAt(a, name));
-    if (listed(a).back() != name) {
+    if (TestFiles::entryNames(real("/a")).back() != name) {
       moved = name;
     } else {
       ASSERT_EQ(0, unlinkat(a, name.c_str(), AT_REMOVEDIR));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -26,6 +27,18 @@ TEST_F(PropertyNotificationTest, VersionIsMajorDotMinor) {
   CVariant const version = property("version");
   EXPECT_TRUE(version.isString());
   EXPECT_EQ("6.1", version.toString());
+}
+
+// A read's value line is built for a trace that takes it (here the capture), on its own scope.
+TEST_F(PropertyNotificationTest, AReadTracesTheValueItGives) {
+  property("version");
+  std::vector<SKXTraceLine> const lines = mTrace.lines();
+  auto const line = std::find_if(lines.begin(), lines.end(), [](SKXTraceLine const& l) {
+    return l.text.rfind("Vor_FK_Framework getProperty: \"version\" = \"6.1\" for ", 0) == 0;
+  });
+  ASSERT_NE(lines.end(), line);
+  EXPECT_EQ(KXTrace::LEVEL_MESSAGE, line->level);
+  EXPECT_EQ("getPropertyVariantNoMesage", line->method);
 }
 
 TEST_F(PropertyNotificationTest, PagesCannotWriteDeleteCallOrConstructThePluginObject) {
