@@ -20,7 +20,7 @@ class CInformationReader {
 
   template <typename T>
   bool operator()(char const* name, T& value) {
-    mNames.push_back(name);
+    mNames.add(name);
     if (mCounting) return true;
     if (mJson.type != CJsonValue::OBJECT) {
       if (mParameters == 1) return read(name, mJson, value);
@@ -34,18 +34,13 @@ class CInformationReader {
   // After a successful write: false when the object names a parameter the information lacks.
   bool allMembersKnown() {
     if (mJson.type != CJsonValue::OBJECT) return true;
-    for (auto const& member : mJson.members) {
-      bool known = false;
-      for (std::string const& name : mNames) known = known || name == member.first;
-      if (!known) {
-        mError = "unknown parameter \"" + member.first + "\" (parameters: " + names() + ")";
-        return false;
-      }
-    }
-    return true;
+    std::string const* unknown = mNames.firstUnknown(mJson);
+    if (unknown == nullptr) return true;
+    mError = "unknown parameter \"" + *unknown + "\" (parameters: " + names() + ")";
+    return false;
   }
   std::string const& error() const { return mError; }
-  size_t count() const { return mNames.size(); }
+  size_t count() const { return mNames.count(); }
 
  private:
   template <typename T>
@@ -56,8 +51,7 @@ class CInformationReader {
     return false;
   }
   std::string names() const {
-    std::string text;
-    for (std::string const& name : mNames) text += (text.empty() ? "" : ", ") + name;
+    std::string const text = mNames.joined();
     return text.empty() ? "(none)" : text;
   }
 
@@ -65,7 +59,7 @@ class CInformationReader {
   CJsonValue const& mJson;
   size_t const mParameters = 0;
   bool const mCounting = false;
-  std::vector<std::string> mNames;
+  CMemberNames mNames;
   std::string mError;
 };
 
