@@ -81,7 +81,7 @@ class TSimulatedServiceAdapter : public IScenarioService {
                 std::string& error) override {
     unsigned int id = 0;
     if (find(kAttributeBase, name, id)) return setAttribute(id, name, value, state, error);
-    if (isInformation(name) && find(kReplyBase, name, id)) {
+    if (findInformation(name, id)) {
       CInformationReader counter;
       CXPBOStream counted;
       tell(id, counter, counted);
@@ -110,7 +110,7 @@ class TSimulatedServiceAdapter : public IScenarioService {
 
   bool isInformation(std::string const& name) const override {
     unsigned int id = 0;
-    return name.compare(0, 11, "information") == 0 && find(kReplyBase, name, id);
+    return findInformation(name, id);
   }
 
   bool setRequest(std::string const& name, SRequestAnswer const& answer,
@@ -185,6 +185,10 @@ class TSimulatedServiceAdapter : public IScenarioService {
       }
     }
     return false;
+  }
+  // The update id of an information: a response whose name begins with "information".
+  static bool findInformation(std::string const& name, unsigned int& id) {
+    return name.compare(0, 11, "information") == 0 && find(kReplyBase, name, id);
   }
 
   TService mService;
