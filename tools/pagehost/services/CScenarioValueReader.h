@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -22,12 +21,8 @@ class CMemberNames {
   size_t count() const { return mNames.size(); }
   // The name of the first member of `object` that is none of these, or null.
   std::string const* firstUnknown(CJsonValue const& object) const {
-    for (auto const& member : object.members) {
-      if (std::find(mNames.begin(), mNames.end(), member.first) == mNames.end()) {
-        return &member.first;
-      }
-    }
-    return nullptr;
+    auto const* unknown = object.memberNotIn(mNames);
+    return unknown != nullptr ? &unknown->first : nullptr;
   }
   // "a, b, c"; empty when there are none.
   std::string joined() const {
