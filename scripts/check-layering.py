@@ -91,10 +91,10 @@ def shell_call(line):
     return match.group(1) if match else None
 
 
-def logical_lines(handle):
+def logical_lines(lines):
     """(number, text) of each logical line: a line ending in a backslash joins the next."""
     pending, start = "", 0
-    for number, line in enumerate(handle, 1):
+    for number, line in enumerate(lines, 1):
         if not pending:
             start = number
         if line.rstrip("\n").endswith("\\"):
@@ -142,36 +142,34 @@ def sources(root):
 
 
 def main(root):
-    failures = 0
-    for top in PRODUCTION:
-        for folder, _, files in os.walk(os.path.join(root, top)):
-            for name in sorted(files):
-                if not SOURCE.search(name):
-                    continue
-                full = os.path.join(folder, name)
-                path = os.path.relpath(full, root).replace(os.sep, "/")
-                with open(full, encoding="utf-8", errors="replace") as handle:
-                    for number, line in enumerate(handle, 1):
-                        match = INCLUDE.match(line)
-                        if not match:
-                            continue
-                        for problem in problems(path, match.group(1)):
-                            print('%s:%d: includes "%s": %s' % (path, number, match.group(1), problem))
-                            failures += 1
+    # One read of each source; the include breaks are printed first.
+    includes, others = [], []
     shell_outs = 0
     spellings = 0
     for path in sources(root):
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as handle:
-            for number, line in logical_lines(handle):
-                problem = scope_spelling(path, line)
-                if problem:
-                    print("%s:%d: %s" % (path, number, problem))
-                    spellings += 1
-                called = shell_call(line) if is_test(path) else None
-                if called:
-                    print("%s:%d: test code calls %s(): use testing/files/TestFiles.h" %
-                          (path, number, called))
-                    shell_outs += 1
+            text = handle.readlines()
+        if floor_of(path):
+            for number, line in enumerate(text, 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                for problem in problems(path, match.group(1)):
+                    includes.append('%s:%d: includes "%s": %s' %
+                                    (path, number, match.group(1), problem))
+        for number, line in logical_lines(text):
+            problem = scope_spelling(path, line)
+            if problem:
+                others.append("%s:%d: %s" % (path, number, problem))
+                spellings += 1
+            called = shell_call(line) if is_test(path) else None
+            if called:
+                others.append("%s:%d: test code calls %s(): use testing/files/TestFiles.h" %
+                              (path, number, called))
+                shell_outs += 1
+    for line in includes + others:
+        print(line)
+    failures = len(includes)
     if failures:
         print("%d include(s) break the floors" % failures)
     if shell_outs:

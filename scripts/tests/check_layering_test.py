@@ -32,7 +32,7 @@ class CheckLayeringTest(unittest.TestCase):
 
     def test_a_shell_out_in_test_code_fails_the_check(self):
         for path, line in [
-            ("plugins/X/tests/XTest.cpp", '  ASSERT_EQ(0, std::system("rm -rf /mnt"));'),
+            ("plugins/X/tests/XTest.cpp", '  ASSERT_EQ(0, std::system("true"));'),
             ("testing/files/Helper.cpp", "  FILE* f = popen(command, \"r\");"),
             ("platform/kx/tests/KTest.cpp", "  system (command.c_str());"),
         ]:
