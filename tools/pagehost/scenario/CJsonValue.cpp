@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+
 namespace PageHost {
 namespace {
 
@@ -275,6 +277,14 @@ void writeString(std::string& out, std::string const& text) {
 CJsonValue const* CJsonValue::member(char const* name) const {
   for (auto const& entry : members) {
     if (entry.first == name) return &entry.second;
+  }
+  return nullptr;
+}
+
+std::pair<std::string, CJsonValue> const* CJsonValue::memberNotIn(
+    std::vector<std::string> const& names) const {
+  for (auto const& entry : members) {
+    if (std::find(names.begin(), names.end(), entry.first) == names.end()) return &entry;
   }
   return nullptr;
 }

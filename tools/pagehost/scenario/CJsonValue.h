@@ -21,6 +21,9 @@ struct CJsonValue {
 
   // The member of an object, or null.
   CJsonValue const* member(char const* name) const;
+  // The first member of an object whose name is none of `names`, or null.
+  std::pair<std::string, CJsonValue> const* memberNotIn(
+      std::vector<std::string> const& names) const;
   bool isInteger() const;
   // "a number", "an object", ... for error texts.
   char const* typeName() const;

@@ -27,12 +27,9 @@ class CLoader {
 
   bool onlyMembers(CJsonValue const& object, std::vector<std::string> const& allowed,
                    std::string const& where) {
-    for (auto const& member : object.members) {
-      if (std::find(allowed.begin(), allowed.end(), member.first) == allowed.end()) {
-        return fail(member.second.line, "unknown member \"" + member.first + "\" in " + where);
-      }
-    }
-    return true;
+    auto const* unknown = object.memberNotIn(allowed);
+    if (unknown == nullptr) return true;
+    return fail(unknown->second.line, "unknown member \"" + unknown->first + "\" in " + where);
   }
 
   bool state(CJsonValue const& value, XPB::DataStateType& state) {

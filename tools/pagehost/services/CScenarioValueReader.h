@@ -14,6 +14,27 @@
 
 namespace PageHost {
 
+// The names a reader looked for in a JSON object, in the order it looked.
+class CMemberNames {
+ public:
+  void add(char const* name) { mNames.push_back(name); }
+  size_t count() const { return mNames.size(); }
+  // The name of the first member of `object` that is none of these, or null.
+  std::string const* firstUnknown(CJsonValue const& object) const {
+    auto const* unknown = object.memberNotIn(mNames);
+    return unknown != nullptr ? &unknown->first : nullptr;
+  }
+  // "a, b, c"; empty when there are none.
+  std::string joined() const {
+    std::string text;
+    for (std::string const& name : mNames) text += (text.empty() ? "" : ", ") + name;
+    return text;
+  }
+
+ private:
+  std::vector<std::string> mNames;
+};
+
 // Reads a scenario's JSON value into a value of an interface type: numbers within their type's
 // range (booleans as 0 and 1), booleans, texts, lists as arrays, maps as arrays of [key, value]
 // pairs (each key once), and records as objects with their fields' names (`visitFields` of the
@@ -50,7 +71,7 @@ class CScenarioValueReader {
         : mReader(reader), mObject(object) {}
     template <typename T>
     bool operator()(char const* name, T& field) {
-      mNames.push_back(name);
+      mNames.add(name);
       CJsonValue const* member = mObject.member(name);
       if (member == nullptr) return true;
       if (mReader.readInto(*member, field)) return true;
@@ -58,26 +79,16 @@ class CScenarioValueReader {
       return false;
     }
     bool allMembersKnown() {
-      for (auto const& member : mObject.members) {
-        bool known = false;
-        for (std::string const& name : mNames) known = known || name == member.first;
-        if (!known) {
-          mReader.mError = "unknown field \"" + member.first + "\" (fields: " + joined() + ")";
-          return false;
-        }
-      }
-      return true;
+      std::string const* unknown = mNames.firstUnknown(mObject);
+      if (unknown == nullptr) return true;
+      mReader.mError = "unknown field \"" + *unknown + "\" (fields: " + mNames.joined() + ")";
+      return false;
     }
 
    private:
-    std::string joined() const {
-      std::string text;
-      for (std::string const& name : mNames) text += (text.empty() ? "" : ", ") + name;
-      return text;
-    }
     CScenarioValueReader& mReader;
     CJsonValue const& mObject;
-    std::vector<std::string> mNames;
+    CMemberNames mNames;
   };
 
   bool refuse(CJsonValue const& json, std::string const& wanted) {

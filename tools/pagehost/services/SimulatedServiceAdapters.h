@@ -43,71 +43,33 @@ bool visitFields(SFileTransferStep& value, TVisit& visit) {
 
 namespace PageHost {
 
-using CFennick =
-    TSimulatedServiceAdapter<CSimulatedFennick, DConnTRVFennick::UpdateIdEnum,
-                             DConnTRVFennick::toString,
-                             &DConnTRVFennickValues::writeInformation<CInformationReader>>;
-using CMusic =
-    TSimulatedServiceAdapter<CSimulatedMusic, DMMQLMAuxiliaryInput::UpdateIdEnum,
-                             DMMQLMAuxiliaryInput::toString,
-                             &DMMQLMAuxiliaryInputValues::writeInformation<CInformationReader>>;
-using CStreaming = TSimulatedServiceAdapter<
-    CSimulatedStreaming, DMMQLMAuxiliaryInputStreaming::UpdateIdEnum,
-    DMMQLMAuxiliaryInputStreaming::toString,
-    &DMMQLMAuxiliaryInputStreamingValues::writeInformation<CInformationReader>>;
-using CUsso = TSimulatedServiceAdapter<CSimulatedUsso, SPUsso::UpdateIdEnum, SPUsso::toString,
-                                       &SPUssoValues::writeInformation<CInformationReader>>;
-using CPia = TSimulatedServiceAdapter<
-    CSimulatedPia, DCARQLMPiaOnlineProfileControl::UpdateIdEnum,
-    DCARQLMPiaOnlineProfileControl::toString,
-    &DCARQLMPiaOnlineProfileControlValues::writeInformation<CInformationReader>>;
-using CTavik = TSimulatedServiceAdapter<CSimulatedTavik, SPTavik::UpdateIdEnum, SPTavik::toString,
-                                        &SPTavikValues::writeInformation<CInformationReader>>;
-using CBrowserPlugin =
-    TSimulatedServiceAdapter<CSimulatedBrowserPlugin, DSCPBrowserPlugin::UpdateIdEnum,
-                             DSCPBrowserPlugin::toString,
-                             &DSCPBrowserPluginValues::writeInformation<CInformationReader>>;
-using CPluginController =
-    TSimulatedServiceAdapter<CSimulatedBpcPluginController, BpcPluginContoller::UpdateIdEnum,
-                             BpcPluginContoller::toString,
-                             &BpcPluginContollerValues::writeInformation<CInformationReader>>;
-using CPluginControls =
-    TSimulatedServiceAdapter<CSimulatedPluginControls, BrowserPluginControls::UpdateIdEnum,
-                             BrowserPluginControls::toString,
-                             &BrowserPluginControlsValues::writeInformation<CInformationReader>>;
-using CSearchSpeller =
-    TSimulatedServiceAdapter<CSimulatedSearchSpeller, BpcSearchSpeller::UpdateIdEnum,
-                             BpcSearchSpeller::toString,
-                             &BpcSearchSpellerValues::writeInformation<CInformationReader>>;
-using CSocialmedia =
-    TSimulatedServiceAdapter<CSimulatedSocialmedia, BpcSocialmedia::UpdateIdEnum,
-                             BpcSocialmedia::toString,
-                             &BpcSocialmediaValues::writeInformation<CInformationReader>>;
-using CPresCtrl =
-    TSimulatedServiceAdapter<CSimulatedPresCtrl, SPMainBrowserPresCtrl::UpdateIdEnum,
-                             SPMainBrowserPresCtrl::toString,
-                             &SPMainBrowserPresCtrlValues::writeInformation<CInformationReader>>;
-using CBrowser =
-    TSimulatedServiceAdapter<CSimulatedBrowser, DSCPBrowser::UpdateIdEnum, DSCPBrowser::toString,
-                             &DSCPBrowserValues::writeInformation<CInformationReader>>;
+// The adapter of a simulated service for its interface, from what the interface's generated
+// code gives: its update ids, their names and its writeInformation (in InterfaceValues).
+#define PAGEHOST_SIMULATED_ADAPTER(Service, Interface)                            \
+  TSimulatedServiceAdapter<Service, Interface::UpdateIdEnum, Interface::toString, \
+                           &Interface##Values::writeInformation<CInformationReader>>
 
-using CAcm =
-    TSimulatedServiceAdapter<CSimulatedAcm, DConnTRVACMPlusPlus::UpdateIdEnum,
-                             DConnTRVACMPlusPlus::toString,
-                             &DConnTRVACMPlusPlusValues::writeInformation<CInformationReader>>;
-using CCab =
-    TSimulatedServiceAdapter<CSimulatedCab, DConnQLMCAB::UpdateIdEnum, DConnQLMCAB::toString,
-                             &DConnQLMCABValues::writeInformation<CInformationReader>>;
-using CDumm =
-    TSimulatedServiceAdapter<CSimulatedDumm, DConnTRVDUMM::UpdateIdEnum, DConnTRVDUMM::toString,
-                             &DConnTRVDUMMValues::writeInformation<CInformationReader>>;
-using CProv =
-    TSimulatedServiceAdapter<CSimulatedProv, DConnTRVProvDataModule::UpdateIdEnum,
-                             DConnTRVProvDataModule::toString,
-                             &DConnTRVProvDataModuleValues::writeInformation<CInformationReader>>;
+using CFennick = PAGEHOST_SIMULATED_ADAPTER(CSimulatedFennick, DConnTRVFennick);
+using CMusic = PAGEHOST_SIMULATED_ADAPTER(CSimulatedMusic, DMMQLMAuxiliaryInput);
+using CStreaming = PAGEHOST_SIMULATED_ADAPTER(CSimulatedStreaming, DMMQLMAuxiliaryInputStreaming);
+using CUsso = PAGEHOST_SIMULATED_ADAPTER(CSimulatedUsso, SPUsso);
+using CPia = PAGEHOST_SIMULATED_ADAPTER(CSimulatedPia, DCARQLMPiaOnlineProfileControl);
+using CTavik = PAGEHOST_SIMULATED_ADAPTER(CSimulatedTavik, SPTavik);
+using CBrowserPlugin = PAGEHOST_SIMULATED_ADAPTER(CSimulatedBrowserPlugin, DSCPBrowserPlugin);
+using CPluginController = PAGEHOST_SIMULATED_ADAPTER(CSimulatedBpcPluginController,
+                                                     BpcPluginContoller);
+using CPluginControls = PAGEHOST_SIMULATED_ADAPTER(CSimulatedPluginControls, BrowserPluginControls);
+using CSearchSpeller = PAGEHOST_SIMULATED_ADAPTER(CSimulatedSearchSpeller, BpcSearchSpeller);
+using CSocialmedia = PAGEHOST_SIMULATED_ADAPTER(CSimulatedSocialmedia, BpcSocialmedia);
+using CPresCtrl = PAGEHOST_SIMULATED_ADAPTER(CSimulatedPresCtrl, SPMainBrowserPresCtrl);
+using CBrowser = PAGEHOST_SIMULATED_ADAPTER(CSimulatedBrowser, DSCPBrowser);
+
+using CAcm = PAGEHOST_SIMULATED_ADAPTER(CSimulatedAcm, DConnTRVACMPlusPlus);
+using CCab = PAGEHOST_SIMULATED_ADAPTER(CSimulatedCab, DConnQLMCAB);
+using CDumm = PAGEHOST_SIMULATED_ADAPTER(CSimulatedDumm, DConnTRVDUMM);
+using CProv = PAGEHOST_SIMULATED_ADAPTER(CSimulatedProv, DConnTRVProvDataModule);
 // The app installation service runs its app downloads on the car's download manager.
-class CRdc : public TSimulatedServiceAdapter<CSimulatedRdc, SPRdc::UpdateIdEnum, SPRdc::toString,
-                                             &SPRdcValues::writeInformation<CInformationReader>> {
+class CRdc : public PAGEHOST_SIMULATED_ADAPTER(CSimulatedRdc, SPRdc) {
  public:
   void join(ScenarioServiceMap const& services) override {
     auto const found = services.find(DConnTRVDUMM::SERVICE_NAME);
@@ -119,10 +81,7 @@ class CRdc : public TSimulatedServiceAdapter<CSimulatedRdc, SPRdc::UpdateIdEnum,
 // The tele-app answers each function as the scenario says: {"result": 1, "parameters":
 // "Range=120", "cabId": 0}; a "FileDownload" may add its "transfer": [{"status": 1,
 // "processed": 50000}, ...], the reports of the download.
-class CTeleApp
-    : public TSimulatedServiceAdapter<CSimulatedTeleApp, DTeleAppCAB::UpdateIdEnum,
-                                      DTeleAppCAB::toString,
-                                      &DTeleAppCABValues::writeInformation<CInformationReader>> {
+class CTeleApp : public PAGEHOST_SIMULATED_ADAPTER(CSimulatedTeleApp, DTeleAppCAB) {
  public:
   // File downloads report their progress on the car's connected-apps backend.
   void join(ScenarioServiceMap const& services) override {

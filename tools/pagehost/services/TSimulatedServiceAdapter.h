@@ -20,7 +20,7 @@ class CInformationReader {
 
   template <typename T>
   bool operator()(char const* name, T& value) {
-    mNames.push_back(name);
+    mNames.add(name);
     if (mCounting) return true;
     if (mJson.type != CJsonValue::OBJECT) {
       if (mParameters == 1) return read(name, mJson, value);
@@ -34,18 +34,13 @@ class CInformationReader {
   // After a successful write: false when the object names a parameter the information lacks.
   bool allMembersKnown() {
     if (mJson.type != CJsonValue::OBJECT) return true;
-    for (auto const& member : mJson.members) {
-      bool known = false;
-      for (std::string const& name : mNames) known = known || name == member.first;
-      if (!known) {
-        mError = "unknown parameter \"" + member.first + "\" (parameters: " + names() + ")";
-        return false;
-      }
-    }
-    return true;
+    std::string const* unknown = mNames.firstUnknown(mJson);
+    if (unknown == nullptr) return true;
+    mError = "unknown parameter \"" + *unknown + "\" (parameters: " + names() + ")";
+    return false;
   }
   std::string const& error() const { return mError; }
-  size_t count() const { return mNames.size(); }
+  size_t count() const { return mNames.count(); }
 
  private:
   template <typename T>
@@ -56,8 +51,7 @@ class CInformationReader {
     return false;
   }
   std::string names() const {
-    std::string text;
-    for (std::string const& name : mNames) text += (text.empty() ? "" : ", ") + name;
+    std::string const text = mNames.joined();
     return text.empty() ? "(none)" : text;
   }
 
@@ -65,7 +59,7 @@ class CInformationReader {
   CJsonValue const& mJson;
   size_t const mParameters = 0;
   bool const mCounting = false;
-  std::vector<std::string> mNames;
+  CMemberNames mNames;
   std::string mError;
 };
 
@@ -87,7 +81,7 @@ class TSimulatedServiceAdapter : public IScenarioService {
                 std::string& error) override {
     unsigned int id = 0;
     if (find(kAttributeBase, name, id)) return setAttribute(id, name, value, state, error);
-    if (isInformation(name) && find(kReplyBase, name, id)) {
+    if (findInformation(name, id)) {
       CInformationReader counter;
       CXPBOStream counted;
       tell(id, counter, counted);
@@ -116,7 +110,7 @@ class TSimulatedServiceAdapter : public IScenarioService {
 
   bool isInformation(std::string const& name) const override {
     unsigned int id = 0;
-    return name.compare(0, 11, "information") == 0 && find(kReplyBase, name, id);
+    return findInformation(name, id);
   }
 
   bool setRequest(std::string const& name, SRequestAnswer const& answer,
@@ -191,6 +185,10 @@ class TSimulatedServiceAdapter : public IScenarioService {
       }
     }
     return false;
+  }
+  // The update id of an information: a response whose name begins with "information".
+  static bool findInformation(std::string const& name, unsigned int& id) {
+    return name.compare(0, 11, "information") == 0 && find(kReplyBase, name, id);
   }
 
   TService mService;

@@ -334,6 +334,10 @@ TEST_F(ScenarioFiles, RefusalsNameTheLineAndTheReason) {
     char const* error;
   };
   SCase const cases[] = {
+      {"{\"services\": {\"DConnTRVFennick\": {\"up\": true,\n\"value\": {}}}}",
+       "2: unknown member \"value\" in service \"DConnTRVFennick\""},
+      {"{\"steps\": [{\"at\": 1, \"service\": \"DConnTRVFennick\",\n\"when\": 3}]}",
+       "2: unknown member \"when\" in a step"},
       {"{\"services\": {\"DConnTRVFennick\": {\n\"values\": {\"SpeedIndicator\": 70000}}}}",
        "2: service \"DConnTRVFennick\": \"SpeedIndicator\": 70000 is outside its type's range 0 "
        "to 65535"},

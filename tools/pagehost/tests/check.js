@@ -39,3 +39,16 @@ function throws(call) {
   }
   return false;
 }
+// For a page that reloads itself: which visit of the page this is, 1 on the first load.
+function countVisit() {
+  const visit = Number(sessionStorage.getItem('visit') || '0') + 1;
+  sessionStorage.setItem('visit', String(visit));
+  return visit;
+}
+// Reloads the page unless a check failed; a test body returns what this gives, so that the
+// verdict comes from a later visit (or from this one, on a failure).
+function reloadForNextVisit() {
+  if (failures.length !== 0) return undefined;
+  location.reload();
+  return new Promise(() => {});
+}

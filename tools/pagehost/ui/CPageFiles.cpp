@@ -24,6 +24,11 @@ std::string realPath(std::string const& path) {
   return result;
 }
 
+// Whether `uri` is pagehost://app/ or below it: a file of the root.
+bool isFileUri(char const* uri) {
+  return g_str_has_prefix(uri, kBase) && uri[sizeof(kBase) - 1] == '/';
+}
+
 bool isBelow(std::string const& file, std::string const& root) {
   if (root == "/") return file[0] == '/';
   return file.compare(0, root.size(), root) == 0 &&
@@ -136,10 +141,8 @@ void CPageFiles::serve(WebKitWebContext* context) {
 }
 
 std::string CPageFiles::fileOf(std::string const& uri) const {
+  if (mRoot.empty() || !isFileUri(uri.c_str())) return uri;
   size_t const base = sizeof(kBase) - 1;
-  if (mRoot.empty() || uri.compare(0, base, kBase) != 0 || uri.size() <= base || uri[base] != '/') {
-    return uri;
-  }
   std::string const path = uri.substr(base, uri.find_first_of("?#") - base);
   char* decoded = g_uri_unescape_string(path.c_str(), nullptr);
   std::string const file = decoded != nullptr ? (mRoot == "/" ? "" : mRoot) + decoded : uri;
@@ -195,7 +198,7 @@ void CPageFiles::request(WebKitURISchemeRequest* request, gpointer data) {
   std::string reason;
   bool refused = true;
   int descriptor = -1;
-  if (g_str_has_prefix(uri, kBase) && uri[sizeof(kBase) - 1] == '/') {
+  if (isFileUri(uri)) {
     descriptor =
         self->openBelowRoot(webkit_uri_scheme_request_get_path(request), file, reason, refused);
   } else {
