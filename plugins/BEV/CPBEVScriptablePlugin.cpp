@@ -221,11 +221,6 @@ CPBEVScriptablePlugin::~CPBEVScriptablePlugin() {
 
 template <class T>
 bool CPBEVScriptablePlugin::getAttributeValue(unsigned int updateId, T& value) {
-  if (updateId == F::UPD_ID_VehicleDynamicHistory) {
-    // Followed by onVehicleDynamicHistoryUpdate: a subscription of its own and its withdrawal
-    // would end the handler's, which is the same one for the bus client.
-    return mInvoker.getFollowedAttributeValue(updateId, value, kPollIntervalMs);
-  }
   return mInvoker.readAttributeOnce(updateId, value, kPollIntervalMs);
 }
 

@@ -44,25 +44,19 @@ class TXPBAsyncInvokerAttributes {
   }
   // One read that subscribes afresh, waits for a first value as a first read does, and
   // withdraws the subscription again: registerAttribute, getAttributeValue and
-  // clearNotification in one call. False as for getAttributeValue.
+  // clearNotification in one call. An attribute that a handler of this invoker follows is
+  // read the same way but neither subscribed nor withdrawn: for the bus client the two
+  // subscriptions are one, so the withdrawal would end the handler's. False as for
+  // getAttributeValue.
   template <class T>
   bool readAttributeOnce(unsigned int updateId, T& value, unsigned int pollIntervalMs = 100) {
+    if (self().callbacks.isNotifyAble(updateId)) {
+      return readFollowedAttribute(updateId, value, pollIntervalMs);
+    }
     registerAttribute(updateId);
     bool const read = getAttributeValue(updateId, value, pollIntervalMs);
     clearNotification(updateId);
     return read;
-  }
-  // The cached value of an attribute that a handler of this invoker follows: waits for a
-  // first value as a first read does, but neither subscribes nor withdraws, so the handler's
-  // subscription stands. False as for getAttributeValue.
-  template <class T>
-  bool getFollowedAttributeValue(unsigned int updateId, T& value,
-                                 unsigned int pollIntervalMs = 100) {
-    CKXTraceScope scope(
-        KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue));
-    if (!isConnectedForRead(scope)) return false;
-    awaitAttribute(updateId, pollIntervalMs);
-    return readCachedAttribute(updateId, value);
   }
   // Subscribes attribute `updateId` without a handler, for reads of its cached value that
   // need not wait (getAttributeValue) until clearNotification.
@@ -154,6 +148,16 @@ class TXPBAsyncInvokerAttributes {
       if (self().responseProcessor != nullptr) awaitAttribute(updateId, pollIntervalMs);
     }
     return true;
+  }
+  // The cached value of an attribute that a handler of this invoker follows, after the wait
+  // of a first read; the handler's subscription stands.
+  template <class T>
+  bool readFollowedAttribute(unsigned int updateId, T& value, unsigned int pollIntervalMs) {
+    CKXTraceScope scope(
+        KX_TRACE_SCOPE(online_Fennick_common_XPB_TXPBAsyncInvoker, getAttributeValue));
+    if (!isConnectedForRead(scope)) return false;
+    awaitAttribute(updateId, pollIntervalMs);
+    return readCachedAttribute(updateId, value);
   }
   // Whether the invoker's client is connected; otherwise false after the warning in `scope`.
   bool isConnectedForRead(CKXTraceScope const& scope) {

@@ -125,6 +125,29 @@ TEST_F(AttributeTest, ReadOnceSubscribesAfreshWaitsAndWithdrawsEveryTime) {
   }
 }
 
+// A read once of an attribute that a handler of the same invoker follows reads the handler's
+// subscription: it neither subscribes again nor withdraws, and later updates still arrive.
+TEST_F(AttributeTest, ReadOnceOfAFollowedAttributeLeavesTheHandlersSubscription) {
+  bringUp();
+  CInvokerTestTarget target(instance(), false);
+  target.registerAll();
+  mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(3));
+  ASSERT_TRUE(pumpUntil([&] { return target.count("level") == 1; }));
+  size_t const logBefore = mService.getSubscriptionLog().size();
+  unsigned int value = 0;
+  {
+    CKXVirtualTime time;
+    settleOnSleep(time);
+    EXPECT_TRUE(target.invoker().readAttributeOnce(P::ATTRIBUTE_LEVEL, value));
+    EXPECT_TRUE(pluginSleeps(time).empty());
+  }
+  EXPECT_EQ(3u, value);
+  idle();
+  EXPECT_EQ(logBefore, mService.getSubscriptionLog().size());
+  mService.setAttribute(P::ATTRIBUTE_LEVEL, uintPayload(5));
+  ASSERT_TRUE(pumpUntil([&] { return target.count("level") == 2; }));
+}
+
 // A second subscriber gets the cached value on the thread its handler was registered for.
 TEST_F(AttributeTest, ReplayRunsEachHandlerOnItsOwnThread) {
   bringUp();
