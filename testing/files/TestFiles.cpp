@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -195,6 +196,46 @@ bool makeLink(std::string const& target, std::string const& path) {
     return false;
   }
   return true;
+}
+
+std::string makeDeepDirectories(std::string const& base) {
+  std::string path = base;
+  while (path.size() < PATH_MAX - 200) path += "/" + std::string(100, 'c');
+  return makeDirs(path) ? path : std::string();
+}
+
+std::string makeFileReachingPathMax(std::string const& directory) {
+  std::string const name(PATH_MAX - directory.size() - 1, 'n');
+  std::string const why = refusalOf(directory + "/" + name);
+  if (!why.empty()) {
+    refuse("make the file", directory + "/" + name, why);
+    return name;
+  }
+  // Opened by name in its directory: the whole path is too long for the system.
+  int const opened = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (opened < 0) {
+    ADD_FAILURE() << describe("open " + directory, errno);
+    return name;
+  }
+  int const created = openat(opened, name.c_str(), O_WRONLY | O_CREAT, 0666);
+  if (created < 0) ADD_FAILURE() << describe("create in " + directory, errno);
+  if (created >= 0) close(created);
+  close(opened);
+  return name;
+}
+
+bool removeFileReachingPathMax(std::string const& directory, std::string const& name) {
+  std::string const why = refusalOf(directory + "/" + name);
+  if (!why.empty()) return refuse("remove", directory + "/" + name, why);
+  int const opened = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (opened < 0) {
+    ADD_FAILURE() << describe("open " + directory, errno);
+    return false;
+  }
+  bool const removed = unlinkat(opened, name.c_str(), 0) == 0;
+  if (!removed) ADD_FAILURE() << describe("unlink in " + directory, errno);
+  close(opened);
+  return removed;
 }
 
 CTestTemporaryDirectory::CTestTemporaryDirectory() {

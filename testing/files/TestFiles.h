@@ -26,6 +26,16 @@ bool makeDirs(std::string const& path);
 // Makes `path` a symbolic link to `target`, which may be anything.
 bool makeLink(std::string const& target, std::string const& path);
 
+// Makes below `base` a chain of directories of 100-byte names whose path ends 100 to 200
+// bytes below PATH_MAX, for entries at the system's path length limit; the chain's path.
+std::string makeDeepDirectories(std::string const& base);
+
+// Makes in `directory` an empty file whose name makes its path reach PATH_MAX bytes (one
+// more than a path the system takes whole, so no status can be read of it); its name.
+// removeTree cannot take it away: removeFileReachingPathMax does.
+std::string makeFileReachingPathMax(std::string const& directory);
+bool removeFileReachingPathMax(std::string const& directory, std::string const& name);
+
 // The names in `directory` but "." and "..", in the order the system lists them; none when
 // it cannot be read. It only reads, so it takes any path.
 std::vector<std::string> entryNames(std::string const& directory);

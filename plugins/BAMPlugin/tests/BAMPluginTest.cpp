@@ -733,24 +733,18 @@ TEST_F(BAMFilesTest, DiskSpaceCountsADeepTreeWholeOnAFewDescriptors) {
 TEST_F(BAMFilesTest, DiskSpaceWarnsOfAnEntryItCannotReach) {
   // A directory chain whose real path ends 100 to 200 bytes below PATH_MAX, and in it a file
   // whose name makes its real path reach PATH_MAX.
-  std::string deep = FixedPaths::APP_STORAGE_ROOT;
-  while (deep.size() < PATH_MAX - 200) deep += "/" + std::string(100, 'c');
+  std::string const deep = TestFiles::makeDeepDirectories(FixedPaths::APP_STORAGE_ROOT);
+  ASSERT_FALSE(deep.empty());
   write(deep + "/counted", std::string(2048, 'x'));
-  std::string const name(PATH_MAX - deep.size() - 1, 'n');
-  int const directory = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(directory, 0);
-  int const created = openat(directory, name.c_str(), O_WRONLY | O_CREAT, 0666);
-  EXPECT_GE(created, 0);
-  if (created >= 0) close(created);
+  std::string const name = TestFiles::makeFileReachingPathMax(deep);
   EXPECT_EQ("{\"available\":5242878,\"limit\":5242880}", diskSpace());
   EXPECT_TRUE(mTrace.contains(KXTrace::LEVEL_WARNING,
                               "online_Fennick_BAMPlugin_CPBAMScriptablePlugin", "Method",
                               "Vor_FK_BAM getAppDiskSpace(): \"" + deep + "/" + name +
                                   "\" could not be opened (ErrorCode=36); it is left out of the "
                                   "count"));
-  // Its path is too long for the helpers to remove it.
-  EXPECT_EQ(0, unlinkat(directory, name.c_str(), 0));
-  close(directory);
+  // Its path is too long for the tree helper to remove it.
+  EXPECT_TRUE(TestFiles::removeFileReachingPathMax(deep, name));
 }
 
 TEST_F(BAMFilesTest, DiskSpaceCountsWholeKiBOfRegularFilesAndNoLinks) {

@@ -137,29 +137,16 @@ void FilesystemFixture::link(std::string const& below, std::string const& target
 }
 
 std::string FilesystemFixture::deepDirectory() {
-  std::string below;
-  while (real(below).size() < PATH_MAX - 200) {
-    below += "/" + std::string(100, 'c');
-    EXPECT_EQ(0, mkdir(real(below).c_str(), 0777));
-  }
-  return below;
+  std::string const path = TestFiles::makeDeepDirectories(root());
+  return path.empty() ? std::string() : path.substr(root().size());
 }
 
 std::string FilesystemFixture::makeLongNamed(std::string const& below) {
-  std::string const name(PATH_MAX - real(below).size() - 1, 'n');
-  int const directory = open(real(below).c_str(), O_RDONLY | O_DIRECTORY);
-  EXPECT_GE(directory, 0) << below << ": " << strerror(errno);
-  int const created = openat(directory, name.c_str(), O_WRONLY | O_CREAT, 0666);
-  EXPECT_GE(created, 0) << strerror(errno);
-  if (created >= 0) close(created);
-  if (directory >= 0) close(directory);
-  return name;
+  return TestFiles::makeFileReachingPathMax(real(below));
 }
 
 void FilesystemFixture::removeLongNamed(std::string const& below, std::string const& name) {
-  int const directory = open(real(below).c_str(), O_RDONLY | O_DIRECTORY);
-  EXPECT_EQ(0, unlinkat(directory, name.c_str(), 0)) << strerror(errno);
-  if (directory >= 0) close(directory);
+  TestFiles::removeFileReachingPathMax(real(below), name);
 }
 
 void FilesystemFixture::fifo(std::string const& below) {

@@ -112,12 +112,8 @@ TEST_F(SandboxEntryTest, DirectoriesAreMadeBelowTheRootButNotThroughALink) {
 
 TEST_F(SandboxEntryTest, KeepsTheSystemsPathLengthLimit) {
   // A chain of directories whose real path ends 100 to 200 bytes below PATH_MAX.
-  std::string const component(100, 'c');
-  std::string path = mRoot;
-  while (path.size() < PATH_MAX - 200) {
-    path += "/" + component;
-    ASSERT_EQ(0, mkdir(path.c_str(), 0777));
-  }
+  std::string const path = TestFiles::makeDeepDirectories(mRoot);
+  ASSERT_FALSE(path.empty());
   std::string const deepest = path.substr(mRoot.size());
   size_t const room = PATH_MAX - path.size() - 1;  // name bytes up to PATH_MAX itself
   CKXFileStatus status;

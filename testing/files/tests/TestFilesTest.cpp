@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -18,9 +19,12 @@
 namespace {
 
 using TestFiles::CTestTemporaryDirectory;
+using TestFiles::makeDeepDirectories;
 using TestFiles::makeDirs;
+using TestFiles::makeFileReachingPathMax;
 using TestFiles::makeLink;
 using TestFiles::refusalOf;
+using TestFiles::removeFileReachingPathMax;
 using TestFiles::removeTree;
 
 bool exists(std::string const& path) {
@@ -154,6 +158,20 @@ TEST_F(TestFilesTest, MakesDirectoriesAndLinks) {
   EXPECT_EQ(13, readlink((mTop + "/x/none").c_str(), target, sizeof target - 1));
   EXPECT_STREQ("/fennick-none", target);
   EXPECT_NONFATAL_FAILURE(makeLink("/fennick-none", mTop + "/x/none"), "symlink");
+}
+
+TEST_F(TestFilesTest, MakesAndRemovesEntriesAtThePathLengthLimit) {
+  std::string const deep = makeDeepDirectories(mTop);
+  ASSERT_FALSE(deep.empty());
+  EXPECT_GE(deep.size(), static_cast<size_t>(PATH_MAX - 200));
+  EXPECT_LT(deep.size(), static_cast<size_t>(PATH_MAX - 100));
+  std::string const name = makeFileReachingPathMax(deep);
+  EXPECT_EQ(static_cast<size_t>(PATH_MAX), deep.size() + 1 + name.size());
+  EXPECT_EQ(std::vector<std::string>{name}, TestFiles::entryNames(deep));
+  EXPECT_TRUE(removeFileReachingPathMax(deep, name));
+  EXPECT_TRUE(TestFiles::entryNames(deep).empty());
+  EXPECT_NONFATAL_FAILURE(makeFileReachingPathMax(mTop + "-sibling"), "refused to make the file");
+  EXPECT_NONFATAL_FAILURE(removeFileReachingPathMax(mTop + "-sibling", "x"), "refused to remove");
 }
 
 TEST(CTestTemporaryDirectoryTest, GoesWithItsContentAndIsNoLongerOwnedAfterwards) {
